@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/error/error_macros.h"
+#include "core/typedefs.h"
+
+#include <cstdarg>
+
+// The operating-system object: the base that every platform's OS derives
+// from. It owns the process's standard output and error switches and routes
+// printed text and error reports to the logger. The base writes to the C
+// streams; platform OS objects replace these routes with their loggers.
+class OS {
+	static inline OS *singleton = nullptr;
+
+	bool _stdout_enabled = true;
+	bool _stderr_enabled = true;
+	bool _verbose_stdout = false;
+
+protected:
+	// The platform's output routes, called only when the matching switch is on.
+	virtual void _logv(const char *p_format, va_list p_list, bool p_err);
+	virtual void _log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type);
+
+public:
+	static OS *get_singleton() { return singleton; }
+
+	OS();
+	virtual ~OS();
+
+	OS(const OS &) = delete;
+	OS &operator=(const OS &) = delete;
+
+	void print(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
+	void print_rich(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
+	void printerr(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
+
+	// Error reports routed by the error printer. Nothing is written while
+	// standard-error output is off.
+	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorHandlerType p_type = ERR_HANDLER_ERROR);
+
+	bool is_stdout_enabled() const { return _stdout_enabled; }
+	void set_stdout_enabled(bool p_enabled) { _stdout_enabled = p_enabled; }
+	bool is_stderr_enabled() const { return _stderr_enabled; }
+	void set_stderr_enabled(bool p_enabled) { _stderr_enabled = p_enabled; }
+	bool is_stdout_verbose() const { return _verbose_stdout; }
+	void set_verbose_stdout(bool p_enabled) { _verbose_stdout = p_enabled; }
+};
