@@ -72,10 +72,11 @@ static void _call_error_handlers(const char *p_function, const char *p_file, int
 	global_recursive_lock();
 	ErrorHandlerEntry *l = error_handler_list;
 	while (l) {
-		// Read the link first: a handler may remove its own entry while it runs.
-		ErrorHandlerEntry *next = l->next;
 		l->errfunc(l->userdata, p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
-		l = next;
+		// Follow the link only now: a handler may unlink entries while it
+		// runs. Its own entry keeps its link when removed, and an entry it
+		// removed further on is skipped instead of called.
+		l = l->next;
 	}
 	global_recursive_unlock();
 }

@@ -6,8 +6,9 @@
 
 class String;
 
-// Kind of a report; the values are those of the logger's error types.
-enum ErrorHandlerType {
+// Kind of a report; the values are those of the logger's error types. The
+// type is passed on unchanged, so it holds any int, not only the named ones.
+enum ErrorHandlerType : int {
 	ERR_HANDLER_ERROR,
 	ERR_HANDLER_WARNING,
 	ERR_HANDLER_SCRIPT,
@@ -74,38 +75,38 @@ _FORCE_INLINE_ void _err_print_index(const char *p_function, const char *p_file,
 
 // Runs the statement the first time this place is reached during the
 // process's life.
-#define _ERR_ONCE(m_stmt)                                       \
-	do {                                                        \
-		static std::atomic<bool> _err_once_flag{ false };       \
+#define _ERR_ONCE(m_stmt)                                                \
+	do {                                                                 \
+		static std::atomic<bool> _err_once_flag{ false };                \
 		if (!_err_once_flag.exchange(true, std::memory_order_relaxed)) { \
-			m_stmt;                                             \
-		}                                                       \
+			m_stmt;                                                      \
+		}                                                                \
 	} while (false)
 
 // Index checks.
 
-#define ERR_FAIL_INDEX(m_index, m_size)                                                                          \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                      \
-		_err_print_index(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size));        \
-		return;                                                                                                  \
-	} else                                                                                                       \
+#define ERR_FAIL_INDEX(m_index, m_size)                                                                   \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                               \
+		_err_print_index(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size)); \
+		return;                                                                                           \
+	} else                                                                                                \
 		((void)0)
 
-#define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                                \
+#define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                               \
 	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                      \
 		_err_print_index(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), m_msg); \
 		return;                                                                                                  \
 	} else                                                                                                       \
 		((void)0)
 
-#define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                              \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                      \
-		_err_print_index(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size));        \
-		return m_retval;                                                                                         \
-	} else                                                                                                       \
+#define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                       \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                               \
+		_err_print_index(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size)); \
+		return m_retval;                                                                                  \
+	} else                                                                                                \
 		((void)0)
 
-#define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                    \
+#define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                   \
 	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                      \
 		_err_print_index(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), m_msg); \
 		return m_retval;                                                                                         \
@@ -126,206 +127,206 @@ _FORCE_INLINE_ void _err_print_index(const char *p_function, const char *p_file,
 	} else                                                                                                \
 		((void)0)
 
-#define CRASH_BAD_INDEX(m_index, m_size)                                                                                  \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                               \
+#define CRASH_BAD_INDEX(m_index, m_size)                                                                                   \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                                \
 		_err_print_index(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), "", false, true); \
-		err_flush_stdout();                                                                                               \
-		GENERATE_TRAP();                                                                                                  \
-	} else                                                                                                                \
+		err_flush_stdout();                                                                                                \
+		GENERATE_TRAP();                                                                                                   \
+	} else                                                                                                                 \
 		((void)0)
 
-#define CRASH_BAD_INDEX_MSG(m_index, m_size, m_msg)                                                                          \
-	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                                  \
+#define CRASH_BAD_INDEX_MSG(m_index, m_size, m_msg)                                                                           \
+	if (unlikely((m_index) < 0 || (m_index) >= (m_size))) {                                                                   \
 		_err_print_index(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), m_msg, false, true); \
-		err_flush_stdout();                                                                                                  \
-		GENERATE_TRAP();                                                                                                     \
-	} else                                                                                                                   \
+		err_flush_stdout();                                                                                                   \
+		GENERATE_TRAP();                                                                                                      \
+	} else                                                                                                                    \
 		((void)0)
 
-#define CRASH_BAD_UNSIGNED_INDEX(m_index, m_size)                                                                         \
-	if (unlikely((m_index) >= (m_size))) {                                                                                \
+#define CRASH_BAD_UNSIGNED_INDEX(m_index, m_size)                                                                          \
+	if (unlikely((m_index) >= (m_size))) {                                                                                 \
 		_err_print_index(FUNCTION_STR, __FILE__, __LINE__, m_index, m_size, _STR(m_index), _STR(m_size), "", false, true); \
-		err_flush_stdout();                                                                                               \
-		GENERATE_TRAP();                                                                                                  \
-	} else                                                                                                                \
+		err_flush_stdout();                                                                                                \
+		GENERATE_TRAP();                                                                                                   \
+	} else                                                                                                                 \
 		((void)0)
 
 // Null checks.
 
-#define ERR_FAIL_NULL(m_param)                                                                         \
-	if (unlikely(m_param == nullptr)) {                                                                \
+#define ERR_FAIL_NULL(m_param)                                                                    \
+	if (unlikely(m_param == nullptr)) {                                                           \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null."); \
-		return;                                                                                        \
-	} else                                                                                             \
+		return;                                                                                   \
+	} else                                                                                        \
 		((void)0)
 
-#define ERR_FAIL_NULL_MSG(m_param, m_msg)                                                                     \
-	if (unlikely(m_param == nullptr)) {                                                                       \
+#define ERR_FAIL_NULL_MSG(m_param, m_msg)                                                                \
+	if (unlikely(m_param == nullptr)) {                                                                  \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null.", m_msg); \
-		return;                                                                                               \
-	} else                                                                                                    \
+		return;                                                                                          \
+	} else                                                                                               \
 		((void)0)
 
-#define ERR_FAIL_NULL_V(m_param, m_retval)                                                             \
-	if (unlikely(m_param == nullptr)) {                                                                \
+#define ERR_FAIL_NULL_V(m_param, m_retval)                                                        \
+	if (unlikely(m_param == nullptr)) {                                                           \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null."); \
-		return m_retval;                                                                               \
-	} else                                                                                             \
+		return m_retval;                                                                          \
+	} else                                                                                        \
 		((void)0)
 
-#define ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)                                                         \
-	if (unlikely(m_param == nullptr)) {                                                                       \
+#define ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)                                                    \
+	if (unlikely(m_param == nullptr)) {                                                                  \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null.", m_msg); \
-		return m_retval;                                                                                      \
-	} else                                                                                                    \
+		return m_retval;                                                                                 \
+	} else                                                                                               \
 		((void)0)
 
 // Condition checks.
 
-#define ERR_FAIL_COND(m_cond)                                                                         \
-	if (unlikely(m_cond)) {                                                                           \
+#define ERR_FAIL_COND(m_cond)                                                                    \
+	if (unlikely(m_cond)) {                                                                      \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true."); \
-		return;                                                                                       \
-	} else                                                                                            \
+		return;                                                                                  \
+	} else                                                                                       \
 		((void)0)
 
-#define ERR_FAIL_COND_MSG(m_cond, m_msg)                                                                     \
-	if (unlikely(m_cond)) {                                                                                  \
+#define ERR_FAIL_COND_MSG(m_cond, m_msg)                                                                \
+	if (unlikely(m_cond)) {                                                                             \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true.", m_msg); \
-		return;                                                                                              \
-	} else                                                                                                   \
+		return;                                                                                         \
+	} else                                                                                              \
 		((void)0)
 
-#define ERR_FAIL_COND_EDMSG(m_cond, m_msg)                                                                         \
-	if (unlikely(m_cond)) {                                                                                        \
+#define ERR_FAIL_COND_EDMSG(m_cond, m_msg)                                                                    \
+	if (unlikely(m_cond)) {                                                                                   \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true.", m_msg, true); \
-		return;                                                                                                    \
-	} else                                                                                                         \
+		return;                                                                                               \
+	} else                                                                                                    \
 		((void)0)
 
-#define ERR_FAIL_COND_V(m_cond, m_retval)                                                                                         \
-	if (unlikely(m_cond)) {                                                                                                       \
+#define ERR_FAIL_COND_V(m_cond, m_retval)                                                                                   \
+	if (unlikely(m_cond)) {                                                                                                 \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Returning: " _STR(m_retval)); \
-		return m_retval;                                                                                                          \
-	} else                                                                                                                        \
+		return m_retval;                                                                                                    \
+	} else                                                                                                                  \
 		((void)0)
 
-#define ERR_FAIL_COND_V_MSG(m_cond, m_retval, m_msg)                                                                                     \
-	if (unlikely(m_cond)) {                                                                                                              \
+#define ERR_FAIL_COND_V_MSG(m_cond, m_retval, m_msg)                                                                               \
+	if (unlikely(m_cond)) {                                                                                                        \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Returning: " _STR(m_retval), m_msg); \
+		return m_retval;                                                                                                           \
+	} else                                                                                                                         \
+		((void)0)
+
+#define ERR_FAIL_COND_V_EDMSG(m_cond, m_retval, m_msg)                                                                                   \
+	if (unlikely(m_cond)) {                                                                                                              \
+		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Returning: " _STR(m_retval), m_msg, true); \
 		return m_retval;                                                                                                                 \
 	} else                                                                                                                               \
 		((void)0)
 
-#define ERR_FAIL_COND_V_EDMSG(m_cond, m_retval, m_msg)                                                                                         \
-	if (unlikely(m_cond)) {                                                                                                                    \
-		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Returning: " _STR(m_retval), m_msg, true); \
-		return m_retval;                                                                                                                       \
-	} else                                                                                                                                     \
-		((void)0)
-
-#define ERR_FAIL_COND_V_MSG_ONCE(m_cond, m_retval, m_msg)                                                                                               \
-	if (unlikely(m_cond)) {                                                                                                                             \
+#define ERR_FAIL_COND_V_MSG_ONCE(m_cond, m_retval, m_msg)                                                                                     \
+	if (unlikely(m_cond)) {                                                                                                                   \
 		_ERR_ONCE(_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Returning: " _STR(m_retval), m_msg)); \
-		return m_retval;                                                                                                                                \
-	} else                                                                                                                                              \
+		return m_retval;                                                                                                                      \
+	} else                                                                                                                                    \
 		((void)0)
 
-#define ERR_CONTINUE(m_cond)                                                                                      \
-	if (unlikely(m_cond)) {                                                                                       \
-		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Continuing."); \
-		continue;                                                                                                 \
-	} else                                                                                                        \
-		((void)0)
-
-#define ERR_CONTINUE_MSG(m_cond, m_msg)                                                                                  \
-	if (unlikely(m_cond)) {                                                                                              \
-		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Continuing.", m_msg); \
-		continue;                                                                                                        \
-	} else                                                                                                               \
-		((void)0)
-
-#define ERR_BREAK(m_cond)                                                                                       \
-	if (unlikely(m_cond)) {                                                                                     \
-		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Breaking."); \
-		break;                                                                                                  \
-	} else                                                                                                      \
-		((void)0)
-
-#define ERR_BREAK_MSG(m_cond, m_msg)                                                                                   \
-	if (unlikely(m_cond)) {                                                                                            \
-		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Breaking.", m_msg); \
-		break;                                                                                                         \
-	} else                                                                                                             \
-		((void)0)
-
-#define CRASH_COND(m_cond)                                                                                   \
+#define ERR_CONTINUE(m_cond)                                                                                 \
 	if (unlikely(m_cond)) {                                                                                  \
-		_err_print(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Condition \"" _STR(m_cond) "\" is true."); \
-		err_flush_stdout();                                                                                  \
-		GENERATE_TRAP();                                                                                     \
+		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Continuing."); \
+		continue;                                                                                            \
 	} else                                                                                                   \
 		((void)0)
 
-#define CRASH_COND_MSG(m_cond, m_msg)                                                                               \
+#define ERR_CONTINUE_MSG(m_cond, m_msg)                                                                             \
 	if (unlikely(m_cond)) {                                                                                         \
-		_err_print(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Condition \"" _STR(m_cond) "\" is true.", m_msg); \
-		err_flush_stdout();                                                                                         \
-		GENERATE_TRAP();                                                                                            \
+		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Continuing.", m_msg); \
+		continue;                                                                                                   \
 	} else                                                                                                          \
+		((void)0)
+
+#define ERR_BREAK(m_cond)                                                                                  \
+	if (unlikely(m_cond)) {                                                                                \
+		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Breaking."); \
+		break;                                                                                             \
+	} else                                                                                                 \
+		((void)0)
+
+#define ERR_BREAK_MSG(m_cond, m_msg)                                                                              \
+	if (unlikely(m_cond)) {                                                                                       \
+		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Breaking.", m_msg); \
+		break;                                                                                                    \
+	} else                                                                                                        \
+		((void)0)
+
+#define CRASH_COND(m_cond)                                                                              \
+	if (unlikely(m_cond)) {                                                                             \
+		_err_print(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Condition \"" _STR(m_cond) "\" is true."); \
+		err_flush_stdout();                                                                             \
+		GENERATE_TRAP();                                                                                \
+	} else                                                                                              \
+		((void)0)
+
+#define CRASH_COND_MSG(m_cond, m_msg)                                                                          \
+	if (unlikely(m_cond)) {                                                                                    \
+		_err_print(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Condition \"" _STR(m_cond) "\" is true.", m_msg); \
+		err_flush_stdout();                                                                                    \
+		GENERATE_TRAP();                                                                                       \
+	} else                                                                                                     \
 		((void)0)
 
 // Unconditional failures.
 
-#define ERR_FAIL()                                                                 \
-	if (true) {                                                                    \
+#define ERR_FAIL()                                                               \
+	if (true) {                                                                  \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed."); \
-		return;                                                                    \
-	} else                                                                         \
+		return;                                                                  \
+	} else                                                                       \
 		((void)0)
 
-#define ERR_FAIL_MSG(m_msg)                                                               \
-	if (true) {                                                                           \
+#define ERR_FAIL_MSG(m_msg)                                                             \
+	if (true) {                                                                         \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg); \
-		return;                                                                           \
-	} else                                                                                \
+		return;                                                                         \
+	} else                                                                              \
 		((void)0)
 
-#define ERR_FAIL_V(m_retval)                                                                                      \
-	if (true) {                                                                                                   \
+#define ERR_FAIL_V(m_retval)                                                                                \
+	if (true) {                                                                                             \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval)); \
-		return m_retval;                                                                                          \
-	} else                                                                                                        \
+		return m_retval;                                                                                    \
+	} else                                                                                                  \
 		((void)0)
 
-#define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                                  \
-	if (true) {                                                                                                          \
+#define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                            \
+	if (true) {                                                                                                    \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval), m_msg); \
-		return m_retval;                                                                                                 \
-	} else                                                                                                               \
+		return m_retval;                                                                                           \
+	} else                                                                                                         \
 		((void)0)
 
-#define ERR_FAIL_EDMSG(m_msg)                                                                   \
-	if (true) {                                                                                 \
+#define ERR_FAIL_EDMSG(m_msg)                                                                 \
+	if (true) {                                                                               \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg, true); \
-		return;                                                                                 \
-	} else                                                                                      \
+		return;                                                                               \
+	} else                                                                                    \
 		((void)0)
 
-#define CRASH_NOW()                                                                       \
-	if (true) {                                                                           \
+#define CRASH_NOW()                                                                     \
+	if (true) {                                                                         \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed."); \
-		err_flush_stdout();                                                               \
-		GENERATE_TRAP();                                                                  \
-	} else                                                                                \
+		err_flush_stdout();                                                             \
+		GENERATE_TRAP();                                                                \
+	} else                                                                              \
 		((void)0)
 
-#define CRASH_NOW_MSG(m_msg)                                                                     \
-	if (true) {                                                                                  \
+#define CRASH_NOW_MSG(m_msg)                                                                   \
+	if (true) {                                                                                \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed.", m_msg); \
-		err_flush_stdout();                                                                      \
-		GENERATE_TRAP();                                                                         \
-	} else                                                                                       \
+		err_flush_stdout();                                                                    \
+		GENERATE_TRAP();                                                                       \
+	} else                                                                                     \
 		((void)0)
 
 // Prints that go on after reporting.
@@ -353,12 +354,12 @@ _FORCE_INLINE_ void _err_print_index(const char *p_function, const char *p_file,
 
 // Checks that exist only while the engine's debug checks are on.
 #ifdef DEV_ENABLED
-#define DEV_ASSERT(m_cond)                                                                                   \
-	if (unlikely(!(m_cond))) {                                                                               \
+#define DEV_ASSERT(m_cond)                                                                                        \
+	if (unlikely(!(m_cond))) {                                                                                    \
 		_err_print(FUNCTION_STR, __FILE__, __LINE__, "FATAL: DEV_ASSERT failed  \"" _STR(m_cond) "\" is false."); \
-		err_flush_stdout();                                                                                  \
-		GENERATE_TRAP();                                                                                     \
-	} else                                                                                                   \
+		err_flush_stdout();                                                                                       \
+		GENERATE_TRAP();                                                                                          \
+	} else                                                                                                        \
 		((void)0)
 #else
 #define DEV_ASSERT(m_cond)

@@ -35,11 +35,14 @@ static inline uint64_t *_header_of(void *p_ptr) {
 	return reinterpret_cast<uint64_t *>(static_cast<uint8_t *>(p_ptr) - Memory::HEADER_SIZE);
 }
 
-void *Memory::alloc_static(size_t p_bytes, bool p_pad_align) {
+void *Memory::alloc_static(size_t p_bytes, bool p_pad_align, bool p_zeroed) {
 	(void)p_pad_align;
+	void *mem = nullptr;
 	// A size whose header would not fit is treated as a failed allocation
 	// rather than wrapping around to a tiny block.
-	void *mem = p_bytes > std::numeric_limits<size_t>::max() - HEADER_SIZE ? nullptr : malloc(p_bytes + HEADER_SIZE);
+	if (p_bytes <= std::numeric_limits<size_t>::max() - HEADER_SIZE) {
+		mem = p_zeroed ? calloc(1, p_bytes + HEADER_SIZE) : malloc(p_bytes + HEADER_SIZE);
+	}
 	ERR_FAIL_NULL_V(mem, nullptr);
 
 	*static_cast<uint64_t *>(mem) = p_bytes;
@@ -48,15 +51,12 @@ void *Memory::alloc_static(size_t p_bytes, bool p_pad_align) {
 	return static_cast<uint8_t *>(mem) + HEADER_SIZE;
 }
 
-void *Memory::alloc_static_zeroed(size_t p_bytes, bool p_pad_align) {
-	(void)p_pad_align;
-	void *mem = p_bytes > std::numeric_limits<size_t>::max() - HEADER_SIZE ? nullptr : calloc(1, p_bytes + HEADER_SIZE);
-	ERR_FAIL_NULL_V(mem, nullptr);
+void *Memory::alloc_static(size_t p_bytes, bool p_pad_align) {
+	return alloc_static(p_bytes, p_pad_align, false);
+}
 
-	*static_cast<uint64_t *>(mem) = p_bytes;
-	uint64_t now = mem_usage.fetch_add(p_bytes, std::memory_order_acq_rel) + p_bytes;
-	_raise_peak(now);
-	return static_cast<uint8_t *>(mem) + HEADER_SIZE;
+void *Memory::alloc_static_zeroed(size_t p_bytes, bool p_pad_align) {
+	return alloc_static(p_bytes, p_pad_align, true);
 }
 
 void *Memory::realloc_static(void *p_memory, size_t p_bytes, bool p_pad_align) {

@@ -14,6 +14,9 @@ class Memory {
 	static inline std::atomic<uint64_t> max_usage{ 0 };
 
 	static void _raise_peak(uint64_t p_now);
+	// The one counted allocation path, so that a failure reads the same
+	// whichever entry asked.
+	static void *alloc_static(size_t p_bytes, bool p_pad_align, bool p_zeroed);
 
 public:
 	static constexpr size_t HEADER_SIZE = 16;

@@ -1,6 +1,8 @@
 #include "core/os/mutex.h"
 
-static Mutex _global_mutex;
+// Constant-initialised, so that it is usable from the static initialisers of
+// any other unit, whatever the order in which they run.
+constinit static Mutex _global_mutex;
 
 void global_recursive_lock() {
 	_global_mutex.lock();

@@ -7,8 +7,6 @@
 // The engine's locks are thin forwarders to the platform mutexes.
 template <typename StdMutexT>
 class MutexImpl {
-	friend class MutexLockCommon;
-
 	mutable StdMutexT mutex;
 
 public:

@@ -21,6 +21,9 @@ void remove_print_handler(const PrintHandler *p_handler);
 void print_fallback(const String &p_string, bool p_err, bool p_nested_preface);
 
 void print_line_text(const String &p_string);
+// Prints a line with its bracketed tags turned into terminal escape sequences;
+// the handlers receive the text with its tags.
+void print_rich_text(const String &p_string);
 void print_raw_text(const String &p_string);
 void print_error_text(const String &p_string);
 

@@ -41,30 +41,40 @@ void String::print_unicode_error(const String &p_message, bool p_critical) {
 #define UNICODE_ERROR(m_critical, m_pattern, ...) \
 	print_unicode_error(_unicode_report(m_pattern, { __VA_ARGS__ }), m_critical)
 
+// The length after appending p_extra characters. A count beyond any String's
+// limit is saturated so that it fails the size check instead of overflowing.
+static _FORCE_INLINE_ int64_t _appended_length(int p_length, int64_t p_extra) {
+	return (int64_t)p_length + MIN(p_extra, (int64_t)INT32_MAX);
+}
+
 /*************************************************************************/
 /* Storage                                                               */
 /*************************************************************************/
 
 String String::substr(int p_from, int p_chars) const {
 	const int len = length();
-	if (p_chars == -1) {
-		p_chars = len - p_from;
+	// 64-bit so that extreme starts and counts cannot overflow.
+	int64_t count = p_chars;
+	if (count == -1) {
+		count = (int64_t)len - p_from;
 	}
-	if (is_empty() || p_from < 0 || p_from >= len || p_chars <= 0) {
+	if (is_empty() || p_from < 0 || p_from >= len || count <= 0) {
 		return String();
 	}
-	if ((int64_t)p_from + p_chars > len) {
-		p_chars = len - p_from;
+	if (p_from + count > len) {
+		count = len - p_from;
 	}
-	if (p_from == 0 && p_chars >= len) {
+	if (p_from == 0 && count == len) {
 		return *this;
 	}
 
 	String s;
-	s._resize_chars(p_chars);
+	if (s._resize_chars(count) != OK) {
+		return String();
+	}
 	char32_t *dst = s._cowdata.ptrw();
-	memcpy(dst, get_data() + p_from, p_chars * sizeof(char32_t));
-	dst[p_chars] = 0;
+	memcpy(dst, get_data() + p_from, count * sizeof(char32_t));
+	dst[count] = 0;
 	return s;
 }
 
@@ -79,7 +89,7 @@ void String::append_latin1(const Span<char> &p_cstr) {
 
 	const int prev_length = length();
 	const int64_t count = p_cstr.size();
-	if (_resize_chars(prev_length + count) != OK) {
+	if (_resize_chars(_appended_length(prev_length, count)) != OK) {
 		return; // Out of memory: reported by the allocator, nothing written.
 	}
 
@@ -105,7 +115,7 @@ Error String::append_ascii(const Span<char> &p_range) {
 	}
 
 	const int prev_length = length();
-	if (_resize_chars(prev_length + p_range.size()) != OK) {
+	if (_resize_chars(_appended_length(prev_length, p_range.size())) != OK) {
 		return ERR_OUT_OF_MEMORY;
 	}
 
@@ -137,7 +147,7 @@ Error String::append_utf32(const Span<char32_t> &p_cstr) {
 	}
 
 	const int prev_length = length();
-	if (_resize_chars(prev_length + p_cstr.size()) != OK) {
+	if (_resize_chars(_appended_length(prev_length, p_cstr.size())) != OK) {
 		return ERR_OUT_OF_MEMORY;
 	}
 
@@ -170,7 +180,7 @@ Error String::append_utf32(const Span<char32_t> &p_cstr) {
 
 void String::append_utf32_unchecked(const Span<char32_t> &p_cstr) {
 	const int prev_length = length();
-	if (_resize_chars(prev_length + p_cstr.size()) != OK) {
+	if (_resize_chars(_appended_length(prev_length, p_cstr.size())) != OK) {
 		return;
 	}
 	char32_t *dst = _cowdata.ptrw() + prev_length;
@@ -246,8 +256,9 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 				}
 			}
 		} else if ((c & 0xf0) == 0xe0) {
+			// A 0 byte ends the text: nothing after it is read.
 			const uint8_t f = byte_at(ptrtmp + 1);
-			const uint8_t g = byte_at(ptrtmp + 2);
+			const uint8_t g = f ? byte_at(ptrtmp + 2) : 0;
 			const uint8_t f_lo = c == 0xe0 ? 0xa0 : 0x80;
 			const uint8_t f_hi = c == 0xed ? 0x9f : 0xbf;
 			if (f == 0) {
@@ -270,8 +281,8 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 			}
 		} else if ((c & 0xf8) == 0xf0) {
 			const uint8_t f = byte_at(ptrtmp + 1);
-			const uint8_t g = byte_at(ptrtmp + 2);
-			const uint8_t h = byte_at(ptrtmp + 3);
+			const uint8_t g = f ? byte_at(ptrtmp + 2) : 0;
+			const uint8_t h = g ? byte_at(ptrtmp + 3) : 0;
 			const uint8_t f_lo = c == 0xf0 ? 0x90 : 0x80;
 			const uint8_t f_hi = c == 0xf4 ? 0x8f : 0xbf;
 			if (f >= f_lo && f <= f_hi && is_cont(g) && is_cont(h)) {
@@ -581,39 +592,6 @@ Char16Buffer String::to_utf16() const {
 }
 
 /*************************************************************************/
-/* Numbers                                                               */
-/*************************************************************************/
-
-String String::num_uint64(uint64_t p_num, int base, bool p_capitalize_hex) {
-	ERR_FAIL_COND_V_MSG(base < 2 || base > 36, "", "Cannot convert to base " + num_int64(base) + ", since the value is " + (base < 2 ? "less than 2." : "greater than 36."));
-	const int p_base = base;
-
-	char32_t buf[65];
-	int pos = 64;
-	buf[pos] = 0;
-	do {
-		const uint32_t digit = (uint32_t)(p_num % (uint64_t)p_base);
-		buf[--pos] = digit < 10 ? (char32_t)('0' + digit) : (char32_t)((p_capitalize_hex ? 'A' : 'a') + digit - 10);
-		p_num /= (uint64_t)p_base;
-	} while (p_num);
-
-	String s;
-	s.append_utf32_unchecked(Span<char32_t>(buf + pos, 64 - pos));
-	return s;
-}
-
-String String::num_int64(int64_t p_num, int base, bool p_capitalize_hex) {
-	ERR_FAIL_COND_V_MSG(base < 2 || base > 36, "", "Cannot convert to base " + num_int64(base) + ", since the value is " + (base < 2 ? "less than 2." : "greater than 36."));
-	const int p_base = base;
-
-	if (p_num >= 0) {
-		return num_uint64((uint64_t)p_num, p_base, p_capitalize_hex);
-	}
-	// Negate in unsigned arithmetic so that the lowest value does not overflow.
-	return "-" + num_uint64(0 - (uint64_t)p_num, p_base, p_capitalize_hex);
-}
-
-/*************************************************************************/
 /* Concatenation and assignment                                          */
 /*************************************************************************/
 
@@ -834,7 +812,11 @@ bool operator!=(const char *p_chr, const String &p_str) {
 }
 
 bool operator!=(const wchar_t *p_chr, const String &p_str) {
-	return !(p_str == p_chr);
+	// The run is decoded first, so invalid code points are reported and
+	// compared in their replaced form.
+	String run;
+	run.append_utf32(Span<char32_t>(reinterpret_cast<const char32_t *>(p_chr)));
+	return !(run == p_str);
 }
 
 bool operator!=(const char32_t *p_chr, const String &p_str) {

@@ -158,9 +158,6 @@ private:
 
 	void _ref(const CowData &p_from);
 
-	template <bool p_initialize>
-	Error _resize(Size p_size);
-
 	void _construct_new(USize p_from, USize p_to, bool p_initialize) {
 		if constexpr (!std::is_trivially_constructible_v<T>) {
 			for (USize i = p_from; i < p_to; i++) {
@@ -207,14 +204,25 @@ public:
 		_ptr[p_index] = p_elem;
 	}
 
-	Error resize(Size p_size) { return _resize<false>(p_size); }
-	Error resize_initialized(Size p_size) { return _resize<true>(p_size); }
+	// With p_initialize, new slots of trivially constructible types are
+	// zero-filled instead of left as they are.
+	template <bool p_initialize = false>
+	Error resize(Size p_size);
+	Error resize_initialized(Size p_size) { return resize<true>(p_size); }
 	Error reserve(Size p_min_capacity);
 
 	Error push_back(const T &p_val) { return _push_back(p_val); }
 	Error push_back(T &&p_val) { return _push_back(std::move(p_val)); }
-	Error insert(Size p_pos, const T &p_val) { return _insert(p_pos, p_val); }
-	Error insert(Size p_pos, T &&p_val) { return _insert(p_pos, std::move(p_val)); }
+	Error insert(Size p_pos, const T &p_val) {
+		Size new_size = size() + 1;
+		ERR_FAIL_INDEX_V(p_pos, new_size, ERR_INVALID_PARAMETER);
+		return _insert(p_pos, p_val);
+	}
+	Error insert(Size p_pos, T &&p_val) {
+		Size new_size = size() + 1;
+		ERR_FAIL_INDEX_V(p_pos, new_size, ERR_INVALID_PARAMETER);
+		return _insert(p_pos, std::move(p_val));
+	}
 	void remove_at(Size p_index);
 
 	void move_from(CowData &p_from) {
@@ -285,24 +293,30 @@ void CowData<T>::_ref(const CowData &p_from) {
 	if (_ptr == p_from._ptr) {
 		return;
 	}
-	_unref();
-	if (!p_from._ptr) {
-		return;
+
+	// Take the new reference before releasing the old block: p_from may live
+	// inside that block (an array holding arrays), and releasing it first
+	// would destroy the value being copied.
+	T *from = p_from._ptr;
+	if (from) {
+		// Take a reference only while the block is alive: a count of 0 means
+		// its last holder is destroying it, and a count at the maximum cannot
+		// grow.
+		std::atomic<uint64_t> &rc = _header_of(from)->refcount;
+		uint64_t count = rc.load(std::memory_order_acquire);
+		while (true) {
+			if (count == 0 || count == std::numeric_limits<uint64_t>::max()) {
+				from = nullptr;
+				break;
+			}
+			if (rc.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+				break;
+			}
+		}
 	}
 
-	// Take a reference only while the block is alive: a count of 0 means its
-	// last holder is destroying it, and a count at the maximum cannot grow.
-	std::atomic<uint64_t> &rc = p_from._get_header()->refcount;
-	uint64_t count = rc.load(std::memory_order_acquire);
-	while (true) {
-		if (count == 0 || count == std::numeric_limits<uint64_t>::max()) {
-			return;
-		}
-		if (rc.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-			break;
-		}
-	}
-	_ptr = p_from._ptr;
+	_unref();
+	_ptr = from;
 }
 
 template <typename T>
@@ -316,7 +330,7 @@ Error CowData<T>::_copy_on_write() {
 
 template <typename T>
 template <bool p_initialize>
-Error CowData<T>::_resize(Size p_size) {
+Error CowData<T>::resize(Size p_size) {
 	ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
 
 	Size current = size();
@@ -395,8 +409,8 @@ template <typename T>
 template <typename V>
 Error CowData<T>::_push_back(V &&p_val) {
 	if (_is_own_element(p_val)) {
-		// The block may move while it grows: append a copy instead.
-		T copy(p_val);
+		// The block may move while it grows: take the value out first.
+		T copy(std::forward<V>(p_val));
 		return _push_back(std::move(copy));
 	}
 
@@ -426,13 +440,14 @@ Error CowData<T>::_push_back(V &&p_val) {
 template <typename T>
 template <typename V>
 Error CowData<T>::_insert(Size p_pos, V &&p_val) {
-	Size new_size = size() + 1;
-	ERR_FAIL_INDEX_V(p_pos, new_size, ERR_INVALID_PARAMETER);
-
+	// The position has been checked by insert().
 	if (_is_own_element(p_val)) {
-		T copy(p_val);
+		// The elements move while the block grows and shifts.
+		T copy(std::forward<V>(p_val));
 		return _insert(p_pos, std::move(copy));
 	}
+
+	Size new_size = size() + 1;
 
 	if (!_ptr) {
 		return _push_back(std::forward<V>(p_val));

@@ -197,7 +197,10 @@ Vector<T> Vector<T>::slice(Size p_begin, Size p_end) const {
 	if (result_size == 0) {
 		return result;
 	}
-	result.resize(result_size);
+	if (result.resize(result_size) != OK) {
+		// Out of memory (already reported): nothing to write into.
+		return result;
+	}
 	T *w = result.ptrw();
 	const T *r = ptr();
 	for (Size i = 0; i < result_size; i++) {
