@@ -141,9 +141,29 @@ Error String::append_ascii(const Span<char> &p_range) {
 	return decode_error;
 }
 
+// True when p_chars points into this String's own buffer, which an append
+// may move or an assignment release before the characters are read.
+bool String::_is_own_data(const char32_t *p_chars) const {
+	const char32_t *own = ptr();
+	return own && p_chars >= own && p_chars < own + size();
+}
+
+// A private copy of characters, in a block of its own.
+CowData<char32_t> String::_copy_chars(const Span<char32_t> &p_chars) {
+	CowData<char32_t> copy;
+	if (copy.resize(p_chars.size()) == OK && p_chars.size()) {
+		memcpy(copy.ptrw(), p_chars.ptr(), p_chars.size() * sizeof(char32_t));
+	}
+	return copy;
+}
+
 Error String::append_utf32(const Span<char32_t> &p_cstr) {
 	if (p_cstr.is_empty()) {
 		return OK;
+	}
+	if (unlikely(_is_own_data(p_cstr.ptr()))) {
+		const CowData<char32_t> copy = _copy_chars(p_cstr);
+		return append_utf32(Span<char32_t>(copy.ptr(), copy.size()));
 	}
 
 	const int prev_length = length();
@@ -179,6 +199,11 @@ Error String::append_utf32(const Span<char32_t> &p_cstr) {
 }
 
 void String::append_utf32_unchecked(const Span<char32_t> &p_cstr) {
+	if (unlikely(!p_cstr.is_empty() && _is_own_data(p_cstr.ptr()))) {
+		const CowData<char32_t> copy = _copy_chars(p_cstr);
+		append_utf32_unchecked(Span<char32_t>(copy.ptr(), copy.size()));
+		return;
+	}
 	const int prev_length = length();
 	if (_resize_chars(_appended_length(prev_length, p_cstr.size())) != OK) {
 		return;
@@ -700,12 +725,15 @@ String &String::operator=(const char *p_str) {
 }
 
 String &String::operator=(const wchar_t *p_str) {
-	_cowdata.resize(0);
-	*this += p_str;
-	return *this;
+	return *this = reinterpret_cast<const char32_t *>(p_str);
 }
 
 String &String::operator=(const char32_t *p_str) {
+	if (unlikely(_is_own_data(p_str))) {
+		// Releasing the buffer first would free the text being assigned.
+		*this = String(p_str);
+		return *this;
+	}
 	_cowdata.resize(0);
 	*this += p_str;
 	return *this;

@@ -6,6 +6,8 @@
 #include "core/templates/vector.h"
 #include "core/typedefs.h"
 
+class StringName;
+
 // The engine's text value: a copy-on-write run of 32-bit code points, always
 // terminated by a 0 character inside its buffer.
 class String {
@@ -20,6 +22,9 @@ class String {
 		ERR_FAIL_COND_V(p_length < 0 || p_length > max_length, ERR_OUT_OF_MEMORY);
 		return _cowdata.resize(p_length + 1);
 	}
+
+	bool _is_own_data(const char32_t *p_chars) const;
+	static CowData<char32_t> _copy_chars(const Span<char32_t> &p_chars);
 
 public:
 	// Storage.
@@ -305,6 +310,9 @@ public:
 	bool operator==(const wchar_t *p_str) const;
 	bool operator!=(const wchar_t *p_str) const { return !(*this == p_str); }
 	bool operator==(const Span<char32_t> &p_span) const;
+	// By text (string_name.cpp).
+	bool operator==(const StringName &p_name) const;
+	bool operator!=(const StringName &p_name) const;
 
 	_FORCE_INLINE_ String() = default;
 	_FORCE_INLINE_ String(const String &p_str) = default;

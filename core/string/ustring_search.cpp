@@ -324,7 +324,7 @@ static Vector<String> _split(const String &p_this, const C *p_splitter, int p_sp
 	while (true) {
 		int end;
 		if (p_splitter_len == 0) {
-			// Every piece is one character long.
+			// Every segment is one character long.
 			end = from + 1;
 		} else {
 			end = _find_forward(src, len, p_splitter, p_splitter_len, from);
@@ -370,8 +370,8 @@ static Vector<String> _rsplit(const String &p_this, const C *p_splitter, int p_s
 		}
 		int left_edge;
 		if (p_splitter_len == 0) {
-			// Every piece is one character long; once the characters run out
-			// there is nothing left to cut, and no empty piece to add.
+			// Every segment is one character long; once the characters run out
+			// there is nothing left to cut, and no empty segment to add.
 			if (remaining == 0) {
 				remainder_done = true;
 				break;
@@ -387,9 +387,9 @@ static Vector<String> _rsplit(const String &p_this, const C *p_splitter, int p_s
 			break;
 		}
 
-		const int piece_start = left_edge + p_splitter_len;
-		if (p_allow_empty || piece_start < remaining) {
-			ret.push_back(p_this.substr(piece_start, remaining - piece_start));
+		const int segment_start = left_edge + p_splitter_len;
+		if (p_allow_empty || segment_start < remaining) {
+			ret.push_back(p_this.substr(segment_start, remaining - segment_start));
 		}
 		remaining = left_edge;
 	}
@@ -447,7 +447,7 @@ Vector<String> String::split_spaces(int p_maxsplit) const {
 }
 
 /*************************************************************************/
-/* Numbers from pieces                                                   */
+/* Numbers from segments                                                 */
 /*************************************************************************/
 
 // An empty delimiter never occurs in the number splits.
@@ -467,9 +467,9 @@ static Vector<String> _non_empty_keys(const Vector<String> &p_keys) {
 }
 
 // Cuts at a String delimiter (p_keys null) or at any of p_keys, and hands each
-// kept piece's bounds to p_take.
+// kept segment's bounds to p_take.
 template <typename F>
-static void _split_pieces(const String &p_this, const String *p_splitter, const Vector<String> *p_keys, bool p_allow_empty, F p_take) {
+static void _split_segments(const String &p_this, const String *p_splitter, const Vector<String> *p_keys, bool p_allow_empty, F p_take) {
 	const int len = p_this.length();
 	const int splitter_len = p_splitter ? p_splitter->length() : 0;
 	int from = 0;
@@ -501,14 +501,14 @@ static void _split_pieces(const String &p_this, const String *p_splitter, const 
 	}
 }
 
-// Parses each piece in place in one private copy: the piece's end is
+// Parses each segment in place in one private copy: the segment's end is
 // terminated for the parse and restored afterwards.
 template <typename T>
 static Vector<T> _split_floats(const String &p_this, const String *p_splitter, const Vector<String> *p_keys, bool p_allow_empty) {
 	Vector<T> ret;
 	String buffer = p_this;
-	_split_pieces(p_this, p_splitter, p_keys, p_allow_empty, [&](int p_from, int p_end) {
-		// An empty String may have no buffer to terminate; its only piece
+	_split_segments(p_this, p_splitter, p_keys, p_allow_empty, [&](int p_from, int p_end) {
+		// An empty String may have no buffer to terminate; its only segment
 		// parses as 0 all the same.
 		if (p_end >= buffer.size()) {
 			ret.push_back((T)built_in_strtod<char32_t>(buffer.get_data() + p_from));
@@ -525,7 +525,7 @@ static Vector<T> _split_floats(const String &p_this, const String *p_splitter, c
 static Vector<int32_t> _split_ints(const String &p_this, const String *p_splitter, const Vector<String> *p_keys, bool p_allow_empty) {
 	Vector<int32_t> ret;
 	const char32_t *src = p_this.get_data();
-	_split_pieces(p_this, p_splitter, p_keys, p_allow_empty, [&](int p_from, int p_end) {
+	_split_segments(p_this, p_splitter, p_keys, p_allow_empty, [&](int p_from, int p_end) {
 		ret.push_back((int32_t)(uint32_t)(uint64_t)String::to_int(src + p_from, p_end - p_from));
 	});
 	return ret;

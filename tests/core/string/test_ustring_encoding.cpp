@@ -505,6 +505,7 @@ TEST(StringDecode, Utf16) {
 		{ { 'A', 0, 'B' }, 3, true, U"A", {}, OK },
 		{ u"ABC", 2, true, U"AB", {}, OK },
 		{ u"ABC", -9, true, U"ABC", {}, OK },
+		{ u"ABC", INT_MAX, true, U"ABC", {}, OK },
 		// Unpaired surrogates are kept and reported.
 		{ { 0xd800, 0x0041 }, -1, true, std::u32string{ 0xd800, 'A' }, { note("Unpaired lead surrogate (d800 [trail?] 41)") }, ERR_PARSE_ERROR },
 		{ { 0xd800, 0xd801, 0xdc00 }, -1, true, std::u32string{ 0xd800, 0x10400 }, { note("Unpaired lead surrogate (d800 [trail?] d801)") }, ERR_PARSE_ERROR },
@@ -707,4 +708,20 @@ TEST(StringEncode, RoundTripsThroughUtf8AndUtf16) {
 	EXPECT_EQ(from16.append_utf16(src.to_utf16().get_data()), OK);
 	EXPECT_TRUE(from16 == src);
 	EXPECT_TRUE(cap.printed_errors().empty());
+}
+
+// Text taken from the String's own buffer stays valid while the String grows
+// or is reassigned from it.
+TEST(StringOwnData, AppendAndAssignFromOwnCharacters) {
+	String s = "abc";
+	s += s.get_data();
+	EXPECT_EQ(s, "abcabc");
+
+	String t = "hello";
+	t.append_utf32_unchecked(Span<char32_t>(t.get_data() + 1, 3));
+	EXPECT_EQ(t, "helloell");
+
+	String u = "xyz";
+	u = u.get_data() + 1;
+	EXPECT_EQ(u, "yz");
 }

@@ -13,7 +13,7 @@ std::string utf8(const String &p_str) {
 	return p_str.to_utf8().get_data();
 }
 
-std::vector<std::string> pieces(const Vector<String> &p_vec) {
+std::vector<std::string> segments(const Vector<String> &p_vec) {
 	std::vector<std::string> out;
 	for (const String &s : p_vec) {
 		out.push_back(utf8(s));
@@ -121,7 +121,7 @@ TEST(StringFind, CStringNeedlesAreLatin1) {
 	EXPECT_EQ(s.rfind("\xE9"), 7);
 	EXPECT_EQ(s.find("\xE9t"), 5);
 	EXPECT_EQ(s.get_slice_count("\xE9"), 4);
-	EXPECT_EQ(pieces(s.split("\xE9 ")), (Strings{ "caf", "\xC3\xA9t\xC3\xA9" }));
+	EXPECT_EQ(segments(s.split("\xE9 ")), (Strings{ "caf", "\xC3\xA9t\xC3\xA9" }));
 	EXPECT_TRUE(String(U"\u00e9a").begins_with("\xE9"));
 	// A character above 255 never matches a byte.
 	EXPECT_EQ(String(U"\u01e9").find("\xE9"), -1);
@@ -185,12 +185,12 @@ TEST(StringBeginsWith, CStringPrefixes) {
 	}
 }
 
-TEST(StringSlice, CountsAndPiecesAtDelimiter) {
+TEST(StringSlice, CountsAndSegmentsAtDelimiter) {
 	struct Case {
 		const char *text;
 		const char *delimiter;
 		int count;
-		Strings slices; // Pieces 0, 1, ... followed by the first missing one.
+		Strings slices; // Segments 0, 1, ... followed by the first missing one.
 	};
 	const Case cases[] = {
 		{ "a,b,,c", ",", 4, { "a", "b", "", "c", "" } },
@@ -215,8 +215,8 @@ TEST(StringSlice, CountsAndPiecesAtDelimiter) {
 	EXPECT_EQ(utf8(String("a,b").get_slice(static_cast<const char *>(nullptr), 0)), "");
 }
 
-// Without the delimiter, every piece number gives the whole String, shared;
-// the character form gives it only for piece 0.
+// Without the delimiter, every segment number gives the whole String, shared;
+// the character form gives it only for segment 0.
 TEST(StringSlice, MissingDelimiter) {
 	const String text = "abc";
 	for (int n : { 0, 1, 7 }) {
@@ -267,8 +267,8 @@ TEST(StringSplit, FromTheLeft) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.text) + " at '" + c.delimiter + "' allow_empty " + std::to_string(c.allow_empty) + " maxsplit " + std::to_string(c.maxsplit));
 		const String text = c.text;
-		EXPECT_EQ(pieces(text.split(c.delimiter, c.allow_empty, c.maxsplit)), c.expected);
-		EXPECT_EQ(pieces(text.split(String(c.delimiter), c.allow_empty, c.maxsplit)), c.expected);
+		EXPECT_EQ(segments(text.split(c.delimiter, c.allow_empty, c.maxsplit)), c.expected);
+		EXPECT_EQ(segments(text.split(String(c.delimiter), c.allow_empty, c.maxsplit)), c.expected);
 	}
 }
 
@@ -300,12 +300,12 @@ TEST(StringSplit, FromTheRight) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.text) + " at '" + c.delimiter + "' allow_empty " + std::to_string(c.allow_empty) + " maxsplit " + std::to_string(c.maxsplit));
 		const String text = c.text;
-		EXPECT_EQ(pieces(text.rsplit(c.delimiter, c.allow_empty, c.maxsplit)), c.expected);
-		EXPECT_EQ(pieces(text.rsplit(String(c.delimiter), c.allow_empty, c.maxsplit)), c.expected);
+		EXPECT_EQ(segments(text.rsplit(c.delimiter, c.allow_empty, c.maxsplit)), c.expected);
+		EXPECT_EQ(segments(text.rsplit(String(c.delimiter), c.allow_empty, c.maxsplit)), c.expected);
 	}
 }
 
-TEST(StringSplit, WholePieceSharesTheBuffer) {
+TEST(StringSplit, WholeSegmentSharesTheBuffer) {
 	const String text = "abc";
 	EXPECT_EQ(text.split(",")[0].ptr(), text.ptr());
 	EXPECT_EQ(text.rsplit(",")[0].ptr(), text.ptr());
@@ -330,10 +330,10 @@ TEST(StringSplit, AtRunsOfWhiteSpace) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.text) + " maxsplit " + std::to_string(c.maxsplit));
-		EXPECT_EQ(pieces(String(c.text).split_spaces(c.maxsplit)), c.expected);
+		EXPECT_EQ(segments(String(c.text).split_spaces(c.maxsplit)), c.expected);
 	}
 	// Characters above 32 are never white space here.
-	EXPECT_EQ(pieces(String(U"a\u00a0b c").split_spaces()), (Strings{ "a\302\240b", "c" }));
+	EXPECT_EQ(segments(String(U"a\u00a0b c").split_spaces()), (Strings{ "a\302\240b", "c" }));
 }
 
 TEST(StringSplit, Floats) {
@@ -357,7 +357,7 @@ TEST(StringSplit, Floats) {
 		SCOPED_TRACE(std::string(c.text) + " at '" + c.delimiter + "'");
 		const String text = c.text;
 		EXPECT_EQ(values(text.split_floats(c.delimiter, c.allow_empty)), c.expected);
-		// The pieces are cut in place in a private copy.
+		// The segments are cut in place in a private copy.
 		EXPECT_EQ(utf8(text), c.text);
 	}
 
@@ -376,7 +376,7 @@ TEST(StringSplit, FloatsAtAnyOfSeveralDelimiters) {
 	EXPECT_EQ(values(String("1, 2,3").split_floats_mk(Vector<String>{ ", ", "," })), (std::vector<float>{ 1, 2, 3 }));
 	// Values are stored in single precision.
 	EXPECT_EQ(values(String("0.1").split_floats_mk(Vector<String>{ "," })), (std::vector<float>{ 0.1f }));
-	// An empty key is no delimiter: it must not cut empty pieces forever.
+	// An empty key is no delimiter: it must not cut empty segments forever.
 	EXPECT_EQ(values(String("1,2").split_floats_mk(Vector<String>{ "", "," })), (std::vector<float>{ 1, 2 }));
 	EXPECT_EQ(values(String("1,2").split_floats_mk(Vector<String>{ "" })), (std::vector<float>{ 1 }));
 }
@@ -406,9 +406,9 @@ TEST(StringSplit, Ints) {
 	EXPECT_EQ(values(String("5,6").split_ints_mk(Vector<String>{ "", "," })), (std::vector<int32_t>{ 5, 6 }));
 }
 
-// Pieces are parsed without clamping, so an overflowing piece is reported
-// (with the piece alone as its text) and stored as the low bits of the limit.
-TEST(StringSplit, IntsReportOverflowingPieces) {
+// Segments are parsed without clamping, so an overflowing segment is reported
+// (with the segment alone as its text) and stored as the low bits of the limit.
+TEST(StringSplit, IntsReportOverflowingSegments) {
 	ErrorCapture cap;
 	EXPECT_EQ(values(String("1,99999999999999999999,2").split_ints(",")), (std::vector<int32_t>{ 1, -1, 2 }));
 	ASSERT_EQ(cap.reports().size(), 1u);
