@@ -11,7 +11,12 @@
 // A needle is either a run of 32-bit characters or a Latin-1 byte run; the
 // bytes are read unsigned so that 0xE9 finds U+00E9.
 static _FORCE_INLINE_ bool _match_at(const char32_t *p_src, const char32_t *p_needle, int p_len) {
-	return memcmp(p_src, p_needle, p_len * sizeof(char32_t)) == 0;
+	// Test the first character inline: most positions fail there, and a call
+	// per position would dominate the search.
+	if (p_src[0] != p_needle[0]) {
+		return false;
+	}
+	return memcmp(p_src + 1, p_needle + 1, (p_len - 1) * sizeof(char32_t)) == 0;
 }
 
 static _FORCE_INLINE_ bool _match_at(const char32_t *p_src, const char *p_needle, int p_len) {

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +136,106 @@ void copy_anchor(benchmark::State &state) {
 	}
 }
 
+// Search, ordering, splitting and replacing over a typical resource path and
+// a longer text.
+
+const char *PATH_TEXT = "res://scenes/levels/level_01/props/barrel_exploding_large.tscn";
+const char *LONG_TEXT = "the quick brown fox jumps over the lazy dog; the five boxing wizards jump quickly; "
+						"pack my box with five dozen liquor jugs; sphinx of black quartz, judge my vow";
+
+std::u32string to_u32(const char *p_text) {
+	return std::u32string(p_text, p_text + strlen(p_text));
+}
+
+void find_engine(benchmark::State &state) {
+	String text = LONG_TEXT;
+	String needle = "judge";
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(text.find(needle));
+	}
+}
+
+void find_anchor(benchmark::State &state) {
+	std::u32string text = to_u32(LONG_TEXT);
+	std::u32string needle = U"judge";
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(text.find(needle));
+	}
+}
+
+void less_engine(benchmark::State &state) {
+	String a = PATH_TEXT;
+	String b = String(PATH_TEXT).replace("large", "small");
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(a < b);
+	}
+}
+
+void less_anchor(benchmark::State &state) {
+	std::u32string a = to_u32(PATH_TEXT);
+	std::u32string b = to_u32(PATH_TEXT);
+	b.replace(b.find(U"large"), 5, U"small");
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(a < b);
+	}
+}
+
+void split_engine(benchmark::State &state) {
+	String text = PATH_TEXT;
+	for (auto _ : state) {
+		Vector<String> parts = text.split("/");
+		benchmark::DoNotOptimize(parts.ptr());
+	}
+}
+
+void split_anchor(benchmark::State &state) {
+	std::u32string text = to_u32(PATH_TEXT);
+	for (auto _ : state) {
+		std::vector<std::u32string> parts;
+		size_t from = 0;
+		while (true) {
+			size_t at = text.find(U'/', from);
+			if (at == std::u32string::npos) {
+				parts.push_back(text.substr(from));
+				break;
+			}
+			parts.push_back(text.substr(from, at - from));
+			from = at + 1;
+		}
+		benchmark::DoNotOptimize(parts.data());
+	}
+}
+
+void replace_engine(benchmark::State &state) {
+	String text = LONG_TEXT;
+	for (auto _ : state) {
+		String r = text.replace("the", "a");
+		benchmark::DoNotOptimize(r.ptr());
+	}
+}
+
+void replace_anchor(benchmark::State &state) {
+	std::u32string text = to_u32(LONG_TEXT);
+	const std::u32string key = U"the";
+	const std::u32string with = U"a";
+	for (auto _ : state) {
+		std::u32string r;
+		r.reserve(text.size());
+		size_t from = 0;
+		while (true) {
+			size_t at = text.find(key, from);
+			if (at == std::u32string::npos) {
+				r.append(text, from, std::u32string::npos);
+				break;
+			}
+			r.append(text, from, at - from);
+			r.append(with);
+			from = at + key.size();
+		}
+		benchmark::DoNotOptimize(r.data());
+	}
+}
+
 } // namespace
 
 BENCHMARK(append_latin1_engine)->Name("String/append_latin1/engine");
@@ -147,3 +248,11 @@ BENCHMARK(equal_engine)->Name("String/equal/engine");
 BENCHMARK(equal_anchor)->Name("String/equal/anchor");
 BENCHMARK(copy_engine)->Name("String/copy/engine");
 BENCHMARK(copy_anchor)->Name("String/copy/anchor");
+BENCHMARK(find_engine)->Name("String/find/engine");
+BENCHMARK(find_anchor)->Name("String/find/anchor");
+BENCHMARK(less_engine)->Name("String/less/engine");
+BENCHMARK(less_anchor)->Name("String/less/anchor");
+BENCHMARK(split_engine)->Name("String/split/engine");
+BENCHMARK(split_anchor)->Name("String/split/anchor");
+BENCHMARK(replace_engine)->Name("String/replace/engine");
+BENCHMARK(replace_anchor)->Name("String/replace/anchor");
