@@ -52,7 +52,9 @@ void operator delete(void *p_mem, void *(*p_allocfunc)(size_t p_size));
 
 #define memnew(m_class) (new ("") m_class)
 #define memnew_allocator(m_class, m_allocator) (new (m_allocator::alloc) m_class)
-#define memnew_placement(m_placement, m_class) (new (m_placement) m_class)
+// The cast keeps a char * target from selecting the description-taking
+// allocating form instead of placement new.
+#define memnew_placement(m_placement, m_class) (new (static_cast<void *>(m_placement)) m_class)
 
 // Destroys an object made with memnew and returns its block to the allocator.
 template <typename T>

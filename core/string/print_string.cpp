@@ -1,6 +1,7 @@
 #include "core/string/print_string.h"
 
 #include "core/core_globals.h"
+#include "core/math/color.h"
 #include "core/os/mutex.h"
 #include "core/os/os.h"
 #include "core/string/ustring.h"
@@ -183,8 +184,23 @@ static bool _append_rich_tag(String &r_out, const String &p_tag) {
 			}
 		}
 	}
-	// Other colour names are read as colour codes, which needs Color; until
-	// then they are printed as plain text like any unknown tag.
+	// Any other name is read as a colour code or a table name (opaque black
+	// when it is neither) and written as a 24-bit colour.
+	for (int kind = 0; kind < 3; kind++) {
+		if (!p_tag.begins_with(rich_color_prefixes[kind])) {
+			continue;
+		}
+		const Color c = Color::from_string(p_tag.substr((int)strlen(rich_color_prefixes[kind])), Color());
+		const String rgb = int_to_string((int)(c.r * 255.0f)) + ";" + int_to_string((int)(c.g * 255.0f)) + ";" + int_to_string((int)(c.b * 255.0f));
+		if (kind == 0) {
+			r_out += "\x1b[38;2;" + rgb + "m";
+		} else if (kind == 1) {
+			r_out += "\x1b[48;2;" + rgb + "m";
+		} else {
+			r_out += "\x1b[38;2;" + rgb + ";48;2;" + rgb + "m";
+		}
+		return true;
+	}
 	return false;
 }
 

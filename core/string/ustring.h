@@ -256,9 +256,59 @@ public:
 
 	// Path strings (ustring_path.cpp).
 
+	// Pure text operations: nothing here touches the file system. "/" and
+	// the backslash both separate; drive, share and scheme prefixes such as
+	// "C:/", "//server" and "res://" are kept as roots.
+	String simplify_path() const;
+	bool is_absolute_path() const;
+	bool is_relative_path() const { return !is_absolute_path(); }
+	bool is_share_path() const;
+	// A resource file rather than a sub-resource reference ("::").
+	bool is_external_resource_path() const;
+	String get_base_dir() const;
+	String get_file() const;
+	String get_extension() const;
+	String get_basename() const;
+	String path_join(const String &p_file) const;
+	// Ends in "/"; the target comes back unchanged when the two paths share
+	// no root.
+	String relative_path_to(const String &p_path) const;
+	String relative_path_to_file(const String &p_path) const;
+
 	// Escaping and URI encoding (ustring_escape.cpp).
 
+	String c_escape() const;
+	String c_escape_keep_newlines() const;
+	String c_unescape() const;
+	String json_escape() const;
+	String xml_escape(bool p_escape_quotes = false) const;
+	String xml_unescape() const;
+	// Percent-encoding of the UTF-8 bytes.
+	String uri_encode() const;
+	// uri_decode reads "+" as a space; uri_file_decode keeps it.
+	String uri_decode() const;
+	String uri_file_decode() const;
+	// Configuration-file keys: quoted and escaped only when a character
+	// would break the key syntax.
+	String quote_key_if_needed() const;
+
 	// Validation and identifiers (ustring_validate.cpp).
+
+	bool is_valid_hex_number(bool p_with_prefix) const;
+	bool is_valid_float() const;
+	bool is_valid_ascii_identifier() const;
+	bool is_valid_unicode_identifier() const;
+	String to_ascii_identifier() const;
+	String to_unicode_identifier() const;
+	// No surrogate and nothing above U+10FFFF.
+	bool has_only_scalar_values() const;
+	bool is_valid_filename() const;
+	String validate_filename() const;
+	String validate_node_name() const;
+	// The refused node-name characters, for messages.
+	static String list_invalid_node_name_characters(bool p_allow_internal = false);
+	bool is_valid_html_color() const;
+	bool is_valid_ip_address() const;
 
 	// Hashes and digests (ustring_hash.cpp).
 

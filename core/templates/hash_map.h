@@ -2,7 +2,9 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/string/node_path.h"
 #include "core/string/print_string.h"
+#include "core/string/string_name.h"
 #include "core/string/ustring.h"
 #include "core/templates/hashfuncs.h"
 #include "core/typedefs.h"
@@ -50,10 +52,10 @@ static constexpr uint32_t HASH_TABLE_SIZE_PRIMES[HASH_TABLE_SIZE_MAX] = {
 
 // floor(2^64 / p) + 1 for each prime p: the multiplier that turns a modulo
 // by p into two multiplications.
-struct _HashTableInverses {
+struct HashTablePrimeInverses {
 	uint64_t values[HASH_TABLE_SIZE_MAX] = {};
 
-	constexpr _HashTableInverses() {
+	constexpr HashTablePrimeInverses() {
 		for (uint32_t i = 0; i < HASH_TABLE_SIZE_MAX; i++) {
 			// No prime divides 2^64, so (2^64 - 1) / p rounds down to the same
 			// quotient as 2^64 / p.
@@ -62,12 +64,12 @@ struct _HashTableInverses {
 	}
 };
 
-static constexpr _HashTableInverses _HASH_TABLE_INVERSES;
-static constexpr const uint64_t *HASH_TABLE_SIZE_PRIMES_INV = _HASH_TABLE_INVERSES.values;
+static constexpr HashTablePrimeInverses HASH_TABLE_PRIME_INVERSES;
+static constexpr const uint64_t *HASH_TABLE_SIZE_PRIMES_INV = HASH_TABLE_PRIME_INVERSES.values;
 
-static_assert(_HASH_TABLE_INVERSES.values[0] == 0x3333333333333334ull);
-static_assert(_HASH_TABLE_INVERSES.values[1] == 0x13B13B13B13B13B2ull);
-static_assert(_HASH_TABLE_INVERSES.values[28] == 0x2AAAAAA88ull);
+static_assert(HASH_TABLE_PRIME_INVERSES.values[0] == 0x3333333333333334ull);
+static_assert(HASH_TABLE_PRIME_INVERSES.values[1] == 0x13B13B13B13B13B2ull);
+static_assert(HASH_TABLE_PRIME_INVERSES.values[28] == 0x2AAAAAA88ull);
 
 // p_n mod p_d for any 32-bit p_n, where p_c is the multiplier of p_d.
 _FORCE_INLINE_ uint32_t fastmod(uint32_t p_n, uint64_t p_c, uint32_t p_d) {
@@ -90,6 +92,9 @@ struct KeyValue {
 // hash of 0, which marks an empty slot, themselves.
 struct HashMapHasherDefault {
 	static _FORCE_INLINE_ uint32_t hash(const String &p_string) { return p_string.hash(); }
+	// Names carry their hash in the shared entry: no text is read.
+	static _FORCE_INLINE_ uint32_t hash(const StringName &p_string_name) { return p_string_name.hash(); }
+	static _FORCE_INLINE_ uint32_t hash(const NodePath &p_path) { return p_path.hash(); }
 
 	static _FORCE_INLINE_ uint32_t hash(const int32_t p_int) { return hash_fmix32((uint32_t)p_int); }
 	static _FORCE_INLINE_ uint32_t hash(const uint32_t p_int) { return hash_fmix32(p_int); }

@@ -291,7 +291,14 @@ TEST_F(PrintString, RichTagsBecomeEscapeSequences) {
 		{ "[color=purple][bgcolor=orange][fgcolor=gray]", "\x1b[38;5;98m\x1b[48;5;208m\x1b[90;100m" },
 		{ "[color=black][bgcolor=yellow][fgcolor=magenta][color=cyan][bgcolor=white]", "\x1b[30m\x1b[103m\x1b[95;105m\x1b[96m\x1b[107m" },
 		{ "[color=red", "[color=red" },
-		{ "[color=Red]", "[color=Red]" },
+		// Other names are read as colour codes or table names, opaque black
+		// for anything else.
+		{ "[color=#ff0000]", "\x1b[38;2;255;0;0m" },
+		{ "[color=Red]", "\x1b[38;2;255;0;0m" },
+		{ "[bgcolor=#00F]x[/bgcolor]", "\x1b[48;2;0;0;255mx\x1b[49m" },
+		{ "[fgcolor=dark olive-green]", "\x1b[38;2;85;107;47;48;2;85;107;47m" },
+		{ "[color=#80ff0080]", "\x1b[38;2;128;255;0m" },
+		{ "[color=nonsense][bgcolor=]", "\x1b[38;2;0;0;0m\x1b[48;2;0;0;0m" },
 		{ "\xe9[b]\xe9", "\xc3\xa9\x1b[1m\xc3\xa9" },
 	};
 	for (const Case &c : cases) {

@@ -706,3 +706,18 @@ TEST(CowDataDeathTest, OutOfRangeGetIsFatal) {
 	CowData<int> empty;
 	EXPECT_DEATH((void)empty.get(0), "FATAL: Index p_index = 0 is out of bounds \\(size\\(\\) = 0\\)\\.");
 }
+
+// Placement construction must construct in place for every element type,
+// including char, whose pointer could select an allocating operator new.
+TEST(CowDataPlacement, CharElementsAreStoredInPlace) {
+	const uint64_t before = Memory::get_usage();
+	{
+		CowData<char> c;
+		ASSERT_EQ(c.push_back('x'), OK);
+		ASSERT_EQ(c.insert(0, 'w'), OK);
+		ASSERT_EQ(c.size(), 2);
+		EXPECT_EQ(c.get(0), 'w');
+		EXPECT_EQ(c.get(1), 'x');
+	}
+	EXPECT_EQ(Memory::get_usage(), before);
+}

@@ -496,3 +496,19 @@ TEST(HashMapDeathTest, MissingKeyReadsAreFatal) {
 			},
 			DeathReport::line("get", "FATAL: Condition \"!exists\" is true.", "HashMap key not found."));
 }
+
+// Name keys hash by their shared entry and compare by identity.
+TEST(HashMapNameKeys, StringNameAndNodePathKeys) {
+	HashMap<StringName, int> names;
+	names[StringName("position")] = 1;
+	names[StringName(String("rotation"))] = 2;
+	EXPECT_EQ(names[StringName("position")], 1);
+	EXPECT_EQ(names[StringName("rotation")], 2);
+	EXPECT_EQ(HashMapHasherDefault::hash(StringName("position")), String("position").hash());
+	EXPECT_FALSE(names.has(StringName("scale")));
+
+	HashMap<NodePath, int> paths;
+	paths[NodePath("Player/Sprite:modulate")] = 3;
+	EXPECT_TRUE(paths.has(NodePath("Player/Sprite:modulate")));
+	EXPECT_FALSE(paths.has(NodePath("Player/Sprite")));
+}
