@@ -114,11 +114,13 @@ _FORCE_INLINE_ double abs(double p_x) {
 _FORCE_INLINE_ float abs(float p_x) {
 	return ::fabsf(p_x);
 }
+// The most negative value has no positive counterpart; it comes back as it
+// is (two's complement wrap) instead of overflowing.
 _FORCE_INLINE_ int32_t abs(int32_t p_x) {
-	return p_x < 0 ? -p_x : p_x;
+	return p_x < 0 ? (int32_t)(0u - (uint32_t)p_x) : p_x;
 }
 _FORCE_INLINE_ int64_t abs(int64_t p_x) {
-	return p_x < 0 ? -p_x : p_x;
+	return p_x < 0 ? (int64_t)(0ull - (uint64_t)p_x) : p_x;
 }
 
 _FORCE_INLINE_ bool is_nan(double p_x) {

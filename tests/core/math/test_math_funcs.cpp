@@ -347,3 +347,12 @@ TEST(MathInterpolation, BezierEndsMidpointAndTangents) {
 	const float numeric = (Math::bezier_interpolate(s, c1, c2, e, t + h) - Math::bezier_interpolate(s, c1, c2, e, t - h)) / (2 * h);
 	EXPECT_NEAR(Math::bezier_derivative(s, c1, c2, e, t), numeric, 1e-2);
 }
+
+// The most negative integers have no positive counterpart: they come back
+// unchanged rather than overflowing.
+TEST(MathAbs, IntegerExtremesDoNotOverflow) {
+	EXPECT_EQ(Math::abs((int32_t)-5), 5);
+	EXPECT_EQ(Math::abs(INT32_MIN), INT32_MIN);
+	EXPECT_EQ(Math::abs(INT64_MIN), INT64_MIN);
+	EXPECT_EQ(Math::abs((int64_t)-7), 7);
+}
