@@ -1,6 +1,7 @@
 #include "core/math/math_funcs.h"
 
 #include "core/error/error_macros.h"
+#include "core/math/random_pcg.h"
 
 namespace Math {
 
@@ -161,6 +162,50 @@ float cubic_interpolate_in_time(float p_from, float p_to, float p_pre, float p_p
 	float b1 = lerp(a1, a2, p_to_t - p_pre_t == 0 ? 0.0f : (t - p_pre_t) / (p_to_t - p_pre_t));
 	float b2 = lerp(a2, a3, p_post_t == 0 ? 1.0f : t / p_post_t);
 	return lerp(b1, b2, p_to_t == 0 ? 0.5f : t / p_to_t);
+}
+
+// Constructed during static initialisation and never destroyed explicitly.
+static RandomPCG default_rand(RandomPCG::DEFAULT_SEED, RandomPCG::DEFAULT_INC);
+
+void seed(uint64_t p_seed) {
+	default_rand.seed(p_seed);
+}
+
+void randomize() {
+	default_rand.randomize();
+}
+
+uint32_t rand() {
+	return default_rand.rand();
+}
+
+double random(double p_from, double p_to) {
+	return default_rand.random(p_from, p_to);
+}
+
+float random(float p_from, float p_to) {
+	return default_rand.random(p_from, p_to);
+}
+
+int random(int p_from, int p_to) {
+	return default_rand.random(p_from, p_to);
+}
+
+double randfn(double p_mean, double p_deviation) {
+	double u1 = default_rand.randd();
+	const double u2 = default_rand.randd();
+	// Keeps the logarithm finite when the first draw is 0.
+	if (u1 < 0.00001) {
+		u1 += 0.00001;
+	}
+	return sqrt(-2.0 * log(u1)) * cos(6.283185307179586 * u2) * p_deviation + p_mean;
+}
+
+uint32_t rand_from_seed(uint64_t &r_seed) {
+	RandomPCG rng(r_seed, RandomPCG::DEFAULT_INC);
+	const uint32_t value = rng.rand();
+	r_seed = rng.get_seed();
+	return value;
 }
 
 } // namespace Math

@@ -254,4 +254,21 @@ _FORCE_INLINE_ float bezier_derivative(float p_start, float p_control_1, float p
 	return (p_control_1 - p_start) * 3.0f * omt2 + (p_control_2 - p_control_1) * 6.0f * omt * p_t + (p_end - p_control_2) * 3.0f * t2;
 }
 
+// Random numbers from the process-wide default generator. Its sequence is the
+// same in every run until something seeds or randomizes it. It has no lock:
+// one thread at a time.
+void seed(uint64_t p_seed);
+void randomize();
+uint32_t rand();
+double random(double p_from, double p_to);
+float random(float p_from, float p_to);
+// Both bounds included, in either order; equal bounds draw nothing.
+int random(int p_from, int p_to);
+// Normally distributed, in double precision throughout.
+double randfn(double p_mean, double p_deviation);
+// One draw from a temporary generator started from r_seed; the default
+// generator is not touched. r_seed receives the temporary generator's seed,
+// which a draw does not change, so the same seed gives the same value again.
+uint32_t rand_from_seed(uint64_t &r_seed);
+
 } // namespace Math

@@ -47,6 +47,9 @@ static _FORCE_INLINE_ int _cstr_len(const char *p_str) {
 static String _alloc_chars(int64_t p_length, char32_t *&r_dst) {
 	String ret;
 	r_dst = nullptr;
+	// A String's length is a signed 32-bit value; a longer result would
+	// overflow it, so it is refused before anything is allocated.
+	ERR_FAIL_COND_V_MSG(p_length > INT32_MAX - 1, ret, "The resulting string would be too long.");
 	if (p_length > 0 && ret.resize(p_length + 1) == OK) {
 		r_dst = ret.ptrw();
 		r_dst[p_length] = 0;

@@ -448,3 +448,13 @@ TEST(StringEdit, ChangedResultsLeaveTheReceiverAlone) {
 	EXPECT_EQ(utf8(s), "a.b.c");
 	EXPECT_EQ(s.ptr(), copy.ptr());
 }
+
+// A result longer than a String can hold is refused with a report instead of
+// overflowing the 32-bit length.
+TEST(StringRepeatLimit, ResultTooLongIsRefused) {
+	ErrorCapture cap;
+	const String r = String("ab").repeat(INT32_MAX / 2 + 1);
+	EXPECT_TRUE(r.is_empty());
+	ASSERT_EQ(cap.reports().size(), 1u);
+	EXPECT_EQ(cap.reports()[0].message, "The resulting string would be too long.");
+}
