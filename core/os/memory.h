@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/error/error_macros.h"
 #include "core/typedefs.h"
 
 #include <atomic>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -79,6 +81,53 @@ void memdelete_allocator(T *p_class) {
 			memdelete(m_v);    \
 		}                      \
 	}
+
+// Arrays of elements in one counted block. The element count goes into the
+// spare second word of the block's header, so that the matching delete knows
+// how many elements to destroy and Memory::free_static alone still releases
+// the block. No elements means no block: the result is null. With p_zeroed
+// the block is zero-filled before the elements are constructed, which is the
+// only initialisation that trivially constructible elements get.
+template <typename T>
+T *memnew_arr_template(size_t p_elements, bool p_zeroed = false) {
+	static_assert(alignof(T) <= Memory::HEADER_SIZE, "array elements are at most 16-byte aligned");
+	if (p_elements == 0) {
+		return nullptr;
+	}
+
+	void *mem = nullptr;
+	// A byte count that would wrap around is an allocation that cannot be made.
+	if (p_elements <= std::numeric_limits<size_t>::max() / sizeof(T)) {
+		const size_t bytes = p_elements * sizeof(T);
+		mem = p_zeroed ? Memory::alloc_static_zeroed(bytes, true) : Memory::alloc_static(bytes, true);
+	}
+	ERR_FAIL_NULL_V(mem, nullptr);
+
+	*(static_cast<uint64_t *>(mem) - 1) = (uint64_t)p_elements;
+	T *elems = static_cast<T *>(mem);
+	if constexpr (!std::is_trivially_constructible_v<T>) {
+		for (size_t i = 0; i < p_elements; i++) {
+			memnew_placement(&elems[i], T);
+		}
+	}
+	return elems;
+}
+
+// Destroys the elements of an array made with memnew_arr_template, in order,
+// and releases its block. Null (the array of no elements) does nothing.
+template <typename T>
+void memdelete_arr(T *p_class) {
+	if (p_class == nullptr) {
+		return;
+	}
+	if constexpr (!std::is_trivially_destructible_v<T>) {
+		const uint64_t count = *(reinterpret_cast<const uint64_t *>(p_class) - 1);
+		for (uint64_t i = 0; i < count; i++) {
+			p_class[i].~T();
+		}
+	}
+	Memory::free_static(p_class, true);
+}
 
 // Allocator adaptor for containers that take an allocator class.
 class DefaultAllocator {

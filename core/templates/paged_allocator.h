@@ -7,8 +7,8 @@
 #include "core/typedefs.h"
 
 #include <cstdio>
-#include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 // A pool for many small objects of one type. Memory comes in pages of
 // page_size slots and freed slots are recycled through a stack, so alloc and
@@ -48,19 +48,6 @@ class PagedAllocator {
 				allocator(p_allocator) { allocator->spin_lock.lock(); }
 		~LockScope() { allocator->spin_lock.unlock(); }
 	};
-
-	// A readable name of T for the leak report, taken from the compiler's
-	// own spelling of this function's signature.
-	static constexpr std::string_view _type_name() {
-		constexpr std::string_view signature = __PRETTY_FUNCTION__;
-		constexpr std::string_view marker = "T = ";
-		constexpr size_t start = signature.find(marker) + marker.size();
-		// T may itself hold commas, so end at the next parameter, as either
-		// compiler spells it.
-		constexpr size_t gcc_end = signature.find("; bool thread_safe", start);
-		constexpr size_t end = gcc_end != std::string_view::npos ? gcc_end : signature.find(", thread_safe", start);
-		return signature.substr(start, end - start);
-	}
 
 	void _add_page() {
 		const uint32_t pages_used = pages_allocated;
@@ -158,9 +145,9 @@ public:
 			// Live elements keep their pages: an owner that outlives this
 			// allocator's static storage may still reach them until exit.
 			if (CoreGlobals::leak_reporting_enabled) {
-				constexpr std::string_view type_name = _type_name();
-				char text[256];
-				snprintf(text, sizeof(text), "Pages in use exist at exit in PagedAllocator: %.*s", (int)type_name.size(), type_name.data());
+				// T is named as its run-time type information spells it.
+				char text[1024];
+				snprintf(text, sizeof(text), "Pages in use exist at exit in PagedAllocator: %s", typeid(T).name());
 				ERR_PRINT(text);
 			}
 			return;

@@ -8,7 +8,9 @@
 template <typename T>
 class Span {
 	const T *_ptr = nullptr;
-	int64_t _len = 0;
+	// Unsigned, so that one comparison in the index check also refuses a
+	// negative index.
+	uint64_t _len = 0;
 
 public:
 	static constexpr bool is_string = std::is_same_v<T, char> || std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t> || std::is_same_v<T, wchar_t>;
@@ -18,12 +20,9 @@ public:
 	// A null pointer with elements is a caller's bug; it is reported and the
 	// view is made empty so that nothing reads through the null pointer.
 	Span(const T *p_ptr, int64_t p_len) :
-			_ptr(p_ptr), _len(p_len) {
+			_ptr(p_ptr), _len(p_len > 0 ? (uint64_t)p_len : 0) {
 		if (unlikely(p_ptr == nullptr && p_len > 0)) {
 			ERR_PRINT("Internal bug, please report: Span was created from nullptr with size > 0. Recovering by using size = 0.");
-			_len = 0;
-		}
-		if (unlikely(p_len < 0)) {
 			_len = 0;
 		}
 	}
@@ -39,11 +38,14 @@ public:
 		}
 	}
 
-	_FORCE_INLINE_ constexpr int64_t size() const { return _len; }
+	_FORCE_INLINE_ constexpr int64_t size() const { return (int64_t)_len; }
 	_FORCE_INLINE_ constexpr bool is_empty() const { return _len == 0; }
 	_FORCE_INLINE_ constexpr const T *ptr() const { return _ptr; }
 
-	_FORCE_INLINE_ constexpr const T &operator[](int64_t p_idx) const { return _ptr[p_idx]; }
+	_FORCE_INLINE_ constexpr const T &operator[](uint64_t p_idx) const {
+		CRASH_COND(p_idx >= _len);
+		return _ptr[p_idx];
+	}
 
 	_FORCE_INLINE_ constexpr const T *begin() const { return _ptr; }
 	_FORCE_INLINE_ constexpr const T *end() const { return _ptr + _len; }

@@ -3,11 +3,15 @@
 #include "core/os/memory.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
+#include "tests/test_utils/death_report.h"
 #include "tests/test_utils/error_capture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -76,6 +80,56 @@ struct Tracked {
 constexpr int64_t IMPOSSIBLE_SIZE = std::numeric_limits<int64_t>::max() / 2;
 
 const char *const NULL_MEM_NEW = "Parameter \"mem_new\" is null.";
+
+// While alive, the process may map at most p_headroom more bytes: one large
+// block cannot be had, while the small allocations of the error printer still
+// succeed. The previous soft limit is restored afterwards.
+class AddressSpaceLimit {
+	rlimit _saved = {};
+	bool _active = false;
+
+public:
+	explicit AddressSpaceLimit(size_t p_headroom) {
+		if (getrlimit(RLIMIT_AS, &_saved) != 0) {
+			return;
+		}
+		unsigned long long pages = 0;
+		FILE *statm = fopen("/proc/self/statm", "r");
+		if (statm == nullptr) {
+			return;
+		}
+		const bool read = fscanf(statm, "%llu", &pages) == 1;
+		fclose(statm);
+		if (!read) {
+			return;
+		}
+		rlimit limit = _saved;
+		limit.rlim_cur = (rlim_t)(pages * (unsigned long long)sysconf(_SC_PAGESIZE) + p_headroom);
+		_active = limit.rlim_cur <= _saved.rlim_max && setrlimit(RLIMIT_AS, &limit) == 0;
+	}
+	~AddressSpaceLimit() {
+		if (_active) {
+			setrlimit(RLIMIT_AS, &_saved);
+		}
+	}
+	bool active() const { return _active; }
+};
+
+// A block far larger than the headroom below; reserved, hardly ever touched.
+constexpr int64_t LARGE = int64_t(1) << 28;
+constexpr size_t HEADROOM = size_t(16) << 20;
+
+// A CowData of LARGE bytes whose block is full (capacity == size), with its
+// first and last byte set; p_other shares it when given.
+void make_large(CowData<uint8_t> &p_data, CowData<uint8_t> *p_other) {
+	ASSERT_EQ(p_data.resize(LARGE), OK);
+	ASSERT_EQ(p_data.capacity(), (uint64_t)LARGE);
+	p_data.ptrw()[0] = 1;
+	p_data.ptrw()[LARGE - 1] = 2;
+	if (p_other) {
+		*p_other = p_data;
+	}
+}
 
 } // namespace
 
@@ -720,4 +774,111 @@ TEST(CowDataPlacement, CharElementsAreStoredInPlace) {
 		EXPECT_EQ(c.get(1), 'x');
 	}
 	EXPECT_EQ(Memory::get_usage(), before);
+}
+
+TEST(CowDataOutOfMemory, FailedGrowthOrCopyLeavesTheBlockAlone) {
+	struct Case {
+		const char *what;
+		bool shared;
+		std::function<Error(CowData<uint8_t> &)> op;
+		const char *function;
+	};
+	const Case cases[] = {
+		{ "push_back to a full private block", false, [](CowData<uint8_t> &c) { return c.push_back(7); }, "_realloc_exact" },
+		{ "push_back to a shared block", true, [](CowData<uint8_t> &c) { return c.push_back(7); }, "_alloc_exact" },
+		{ "insert into a full private block", false, [](CowData<uint8_t> &c) { return c.insert(1, 7); }, "_realloc_exact" },
+		{ "insert into a shared block", true, [](CowData<uint8_t> &c) { return c.insert(1, 7); }, "_alloc_exact" },
+		{ "growing resize of a full private block", false, [](CowData<uint8_t> &c) { return c.resize(LARGE + 1); }, "_realloc_exact" },
+		{ "shrinking resize of a shared block", true, [](CowData<uint8_t> &c) { return c.resize(LARGE - 1); }, "_alloc_exact" },
+		{ "reserve beyond a shared block", true, [](CowData<uint8_t> &c) { return c.reserve(LARGE + 1); }, "_alloc_exact" },
+		{ "making a shared block private", true, [](CowData<uint8_t> &c) { return c._copy_on_write(); }, "_alloc_exact" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		CowData<uint8_t> data;
+		CowData<uint8_t> other;
+		make_large(data, c.shared ? &other : nullptr);
+		const uint8_t *block = data.ptr();
+
+		ErrorCapture cap;
+		Error err;
+		{
+			AddressSpaceLimit limit(HEADROOM);
+			ASSERT_TRUE(limit.active());
+			err = c.op(data);
+		}
+		EXPECT_EQ(err, ERR_OUT_OF_MEMORY);
+		EXPECT_EQ(reports_from(cap, "core/templates/cowdata"), (Reports{ { c.function, NULL_MEM_NEW } }));
+		EXPECT_EQ(data.ptr(), block);
+		EXPECT_EQ(data.size(), LARGE);
+		EXPECT_EQ(data.capacity(), (uint64_t)LARGE);
+		EXPECT_EQ(header_of(block).refcount, c.shared ? 2u : 1u);
+		EXPECT_EQ(block[0], 1);
+		EXPECT_EQ(block[LARGE - 1], 2);
+	}
+}
+
+TEST(CowDataDeathTest, WritesThatCannotGetTheirMemoryAreFatal) {
+	// The printer's own lines come between the two reports.
+	const std::string mem_new = DeathReport::line("_alloc_exact", NULL_MEM_NEW) + ".*";
+	const std::string cow_failed = "FATAL: Condition \"_copy_on_write()\" is true.";
+	CowData<uint8_t> data;
+	CowData<uint8_t> other;
+	make_large(data, &other);
+
+	EXPECT_DEATH(
+			{
+				DeathReport report;
+				AddressSpaceLimit limit(HEADROOM);
+				data.set(0, 9);
+			},
+			mem_new + DeathReport::line("set", cow_failed));
+	EXPECT_DEATH(
+			{
+				DeathReport report;
+				AddressSpaceLimit limit(HEADROOM);
+				data.ptrw()[0] = 9;
+			},
+			mem_new + DeathReport::line("ptrw", cow_failed));
+	// Removing from a shared block copies it without the element.
+	EXPECT_DEATH(
+			{
+				DeathReport report;
+				AddressSpaceLimit limit(HEADROOM);
+				data.remove_at(0);
+			},
+			mem_new + DeathReport::line("remove_at", "FATAL: Condition \"err\" is true."));
+}
+
+TEST(CowDataDeathTest, ShrinkingAPrivateBlockThatCannotBeReallocatedIsFatal) {
+#if defined(__SANITIZE_ADDRESS__)
+	// Only a reallocation that moves the block can fail when shrinking; the
+	// sanitizer's allocator always moves it, the C library's shrinks in place.
+	const std::string mem_new = DeathReport::line("_realloc_exact", NULL_MEM_NEW) + ".*";
+	const std::string err_failed = "FATAL: Condition \"err\" is true.";
+	CowData<uint8_t> data;
+	make_large(data, nullptr);
+
+	// Below a quarter of the capacity: reallocated to 1.5 times the new size.
+	EXPECT_DEATH(
+			{
+				DeathReport report;
+				AddressSpaceLimit limit(HEADROOM);
+				(void)data.resize(LARGE / 4 - 1);
+			},
+			mem_new + DeathReport::line("resize", err_failed));
+
+	// Exactly a quarter keeps the capacity; removing one then goes below it.
+	ASSERT_EQ(data.resize(LARGE / 4), OK);
+	ASSERT_EQ(data.capacity(), (uint64_t)LARGE);
+	EXPECT_DEATH(
+			{
+				DeathReport report;
+				AddressSpaceLimit limit(HEADROOM);
+				data.remove_at(0);
+			},
+			mem_new + DeathReport::line("remove_at", err_failed));
+#else
+	GTEST_SKIP() << "a shrinking reallocation cannot be made to fail with this allocator";
+#endif
 }

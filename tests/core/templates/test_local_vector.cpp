@@ -329,6 +329,17 @@ TEST(LocalVectorDeathTest, OutOfRangeAccessIsFatal) {
 				(void)x;
 			},
 			DeathReport::line("operator[]", "FATAL: Index p_index = 100 is out of bounds (count = 3)."));
+
+	// The index is unsigned: -1 arrives as the largest 32-bit value and is
+	// printed as such, never as a negative number.
+	EXPECT_DEATH(
+			{
+				DeathReport report;
+				const uint32_t wrapped = (uint32_t)-1;
+				volatile int x = v[wrapped];
+				(void)x;
+			},
+			DeathReport::line("operator[]", "FATAL: Index p_index = 4294967295 is out of bounds (count = 3)."));
 }
 
 TEST(LocalVectorDeathTest, AllocationFailureIsFatal) {
