@@ -209,11 +209,15 @@ void ConvexHullInternal::remove_edge_pair(Edge *p_edge) {
 
 	HULL_CHECK(p_edge->target && r->target);
 
+	// A pair missing an end vertex has no vertex ring to unhook from; the
+	// edge rings are still unlinked so that nothing reaches the freed pair.
 	if (n != p_edge) {
 		n->prev = p_edge->prev;
 		p_edge->prev->next = n;
-		r->target->edges = n;
-	} else {
+		if (r->target) {
+			r->target->edges = n;
+		}
+	} else if (r->target) {
 		r->target->edges = nullptr;
 	}
 
@@ -222,8 +226,10 @@ void ConvexHullInternal::remove_edge_pair(Edge *p_edge) {
 	if (n != r) {
 		n->prev = r->prev;
 		r->prev->next = n;
-		p_edge->target->edges = n;
-	} else {
+		if (p_edge->target) {
+			p_edge->target->edges = n;
+		}
+	} else if (p_edge->target) {
 		p_edge->target->edges = nullptr;
 	}
 

@@ -280,14 +280,25 @@ TEST(BasisDecompose, RotationReflectionAndPositiveScale) {
 }
 
 TEST(BasisDecompose, SingularAndShearedMatricesAreRefused) {
-	ErrorCapture cap;
-	Basis rotref;
-	EXPECT_EQ(Basis(1, 2, 3, 2, 4, 6, 0, 1, 1).rotref_posscale_decomposition(rotref), Vector3());
-	EXPECT_TRUE(reported_once(cap, "rotref_posscale_decomposition", "Condition \"determinant() == 0\" is true. Returning: Vector3()", ""));
-
-	cap.clear();
-	EXPECT_EQ(Basis(1, 1, 0, 0, 1, 0, 0, 0, 1).rotref_posscale_decomposition(rotref), Vector3());
-	EXPECT_TRUE(reported_once(cap, "rotref_posscale_decomposition", "Condition \"!m.is_diagonal()\" is true. Returning: Vector3()", ""));
+	// Columns of a thousandth at 45 degrees: their dot product is below the
+	// tolerance of the diagonal test, yet once scaled to unit length they are
+	// far from orthogonal.
+	const real_t s = 0.001f;
+	const real_t k = 0.70710678f;
+	const struct {
+		Basis m;
+		const char *error;
+	} cases[] = {
+		{ Basis(1, 2, 3, 2, 4, 6, 0, 1, 1), "Condition \"determinant() == 0\" is true. Returning: Vector3()" },
+		{ Basis(1, 1, 0, 0, 1, 0, 0, 0, 1), "Condition \"!m.is_diagonal()\" is true. Returning: Vector3()" },
+		{ Basis(s, s * k, 0, 0, s * k, 0, 0, 0, 1), "Condition \"!rotref.is_orthogonal()\" is true. Returning: Vector3()" },
+	};
+	for (const auto &c : cases) {
+		ErrorCapture cap;
+		Basis rotref;
+		EXPECT_EQ(c.m.rotref_posscale_decomposition(rotref), Vector3()) << c.error;
+		EXPECT_TRUE(reported_once(cap, "rotref_posscale_decomposition", c.error, "")) << c.error;
+	}
 }
 
 TEST(BasisOrthonormalize, GramSchmidtKeepsTheFirstAxisAndTheFirstPlane) {

@@ -230,6 +230,7 @@ TEST(DynamicBVHBasics, InvalidCallsReportAndChangeNothing) {
 	tree.insert(box(6, 0, 0, 1, 1, 1), tag(2));
 	tree.optimize_top_down(1);
 	EXPECT_EQ(cap.report_texts(), std::vector<std::string>{ "Condition \"p_bu_threshold <= 1\" is true. Returning: nullptr" });
+	EXPECT_EQ(cap.reports()[0].function, "_top_down");
 	EXPECT_EQ(tree.get_leaf_count(), 3);
 	Collector c;
 	tree.aabb_query(box(-10, -10, -10, 30, 30, 30), c);
