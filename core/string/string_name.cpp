@@ -250,6 +250,25 @@ StringName &StringName::operator=(const StringName &p_name) {
 	return *this;
 }
 
+StringName &StringName::operator=(StringName &&p_name) {
+	if (this == &p_name) {
+		return *this;
+	}
+	if (_data == p_name._data) {
+		// Already on that entry: the incoming reference is one too many.
+		// After tear-down there is nothing left to release.
+		if (configured) {
+			p_name.unref();
+		}
+		return *this;
+	}
+
+	unref();
+	_data = p_name._data;
+	p_name._data = nullptr;
+	return *this;
+}
+
 StringName::StringName(const StringName &p_name) {
 	ERR_FAIL_COND(!configured);
 

@@ -80,6 +80,8 @@ public:
 	}
 
 	StringName &operator=(const StringName &p_name);
+	// Takes over the other name's reference without touching the counts.
+	StringName &operator=(StringName &&p_name);
 
 	StringName(const StringName &p_name);
 	StringName(const char *p_name, bool p_is_static = false);

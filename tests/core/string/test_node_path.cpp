@@ -237,6 +237,8 @@ TEST(NodePath, RelativePathBetweenAbsolutePaths) {
 	const Case cases[] = {
 		{ "/root/a/b", "/root/c", "../../c" },
 		{ "/root/a", "/root/a", "." },
+		// The target's subnames follow the single ".".
+		{ "/root/a", "/root/a:x", ".:x" },
 		{ "/root", "/root/a/b:x:y", "a/b:x:y" },
 		{ "/x/y", "/", "../.." },
 	};
@@ -251,9 +253,12 @@ TEST(NodePath, RelativePathBetweenAbsolutePaths) {
 	EXPECT_TRUE(NodePath(String("a")).rel_path_to(NodePath(String("/b"))).is_empty());
 	EXPECT_TRUE(NodePath(String("/a")).rel_path_to(NodePath(String("b"))).is_empty());
 	EXPECT_TRUE(NodePath().rel_path_to(NodePath(String("/b"))).is_empty());
+	// This path is tested first, so two relative paths give one report.
+	EXPECT_TRUE(NodePath(String("a")).rel_path_to(NodePath(String("b"))).is_empty());
 	const std::vector<std::string> expected = {
 		"Condition \"!is_absolute()\" is true. Returning: NodePath()",
 		"Condition \"!p_np.is_absolute()\" is true. Returning: NodePath()",
+		"Condition \"!is_absolute()\" is true. Returning: NodePath()",
 		"Condition \"!is_absolute()\" is true. Returning: NodePath()",
 	};
 	EXPECT_EQ(cap.report_texts(), expected);

@@ -278,6 +278,39 @@ TEST(StringName, CopyAndAssignmentMoveReferences) {
 	EXPECT_TRUE(copy_of_empty.is_empty());
 }
 
+TEST(StringName, MovingANameInTakesOverItsReference) {
+	StringName a("sn_move_a");
+	const StringName b_holder("sn_move_b");
+	StringName target("sn_move_b");
+	ASSERT_EQ(Access::refcount(b_holder), 2u);
+
+	// Another entry: the old reference is released, the new one taken over.
+	StringName fresh("sn_move_a");
+	target = std::move(fresh);
+	EXPECT_EQ(Access::entry(target), Access::entry(a));
+	EXPECT_TRUE(fresh.is_empty());
+	EXPECT_EQ(Access::refcount(a), 2u);
+	EXPECT_EQ(Access::refcount(b_holder), 1u);
+
+	// The same entry: the incoming reference is the one released.
+	StringName same("sn_move_a");
+	EXPECT_EQ(Access::refcount(a), 3u);
+	target = std::move(same);
+	EXPECT_EQ(Access::entry(target), Access::entry(a));
+	EXPECT_TRUE(same.is_empty());
+	EXPECT_EQ(Access::refcount(a), 2u);
+
+	// Moving a name onto itself changes nothing.
+	StringName &alias = a;
+	a = std::move(alias);
+	EXPECT_EQ(Access::entry(a), Access::entry(target));
+	EXPECT_EQ(Access::refcount(a), 2u);
+
+	target = StringName();
+	EXPECT_TRUE(target.is_empty());
+	EXPECT_EQ(Access::refcount(a), 1u);
+}
+
 TEST(StringName, IndexReadsCharactersAndTwoTerminators) {
 	const StringName name("sn_idx");
 	const char *text = "sn_idx";
@@ -451,7 +484,59 @@ int run_cleanup_with_orphans() {
 		}
 		cap.clear();
 	}
+	{
+		const StringName from_string(String("sn_after_cleanup"));
+		check.expect(from_string.is_empty(), "construction from a String after tear-down gives the empty name");
+
+		// Moving into a name that holds another entry releases the old one
+		// through unref, which refuses; the reference is taken over anyway.
+		const void *entry = Access::entry(orphan);
+		StringName target;
+		target = std::move(orphan);
+		check.expect(Access::entry(target) == entry && orphan.is_empty(), "a move after tear-down hands the entry over");
+		// Onto the same entry nothing is released and nothing is reported.
+		StringName empty_a;
+		StringName empty_b;
+		empty_a = std::move(empty_b);
+
+		check.expect_lines(cap.report_texts(), {
+													   "Condition \"!configured\" is true.",
+													   "Condition \"!configured\" is true.",
+											   });
+		if (cap.reports().size() == 2) {
+			check.expect(cap.reports()[0].function == "StringName", "construction from a String reports from StringName");
+			check.expect(cap.reports()[1].function == "unref", "the move reports from unref");
+		}
+		cap.clear();
+	}
 	// Leftover names are destroyed at the end of this scope too.
+	return check.result();
+}
+
+// Runs in a fresh process, where only the static names hold entries, so that
+// the names made here are sure to need a second page of entries.
+int run_names_past_the_first_page() {
+	Checker check;
+	constexpr int COUNT = 4097;
+	std::vector<std::string> texts;
+	std::vector<StringName> names;
+	texts.reserve(COUNT);
+	names.reserve(COUNT);
+	for (int i = 0; i < COUNT; i++) {
+		texts.push_back("sn_page_" + std::to_string(i));
+		names.emplace_back(texts.back().c_str());
+	}
+
+	std::vector<const void *> entries;
+	for (int i = 0; i < COUNT; i++) {
+		const StringName again(texts[i].c_str());
+		if (Access::entry(again) != Access::entry(names[i]) || !(names[i] == texts[i].c_str()) || Access::refcount(names[i]) != 2) {
+			check.expect(false, "name " + texts[i] + " changed after the pool grew");
+		}
+		entries.push_back(Access::entry(names[i]));
+	}
+	std::sort(entries.begin(), entries.end());
+	check.expect(std::adjacent_find(entries.begin(), entries.end()) == entries.end(), "every name has an entry of its own");
 	return check.result();
 }
 
@@ -518,6 +603,10 @@ int run_cleanup_of_static_names_only() {
 
 TEST(StringNameDeathTest, CleanupReportsOrphansAndDisablesTheTable) {
 	EXPECT_EXIT(std::exit(run_cleanup_with_orphans()), testing::ExitedWithCode(0), "");
+}
+
+TEST(StringNameDeathTest, NamesStayValidWhenThePoolAddsAPage) {
+	EXPECT_EXIT(std::exit(run_names_past_the_first_page()), testing::ExitedWithCode(0), "");
 }
 
 TEST(StringNameDeathTest, CleanupFreesStaticOnlyEntriesSilently) {

@@ -215,6 +215,9 @@ TEST(StringEscape, UriDecode) {
 		{ "a+b", "a b", "a+b" },
 		// Lower-case hexadecimal digits do not form an escape.
 		{ "%2f", "%2f", "%2f" },
+		{ "%zz", "%zz", "%zz" },
+		{ "%4z", "%4z", "%4z" },
+		{ "%41+b", "A b", "A+b" },
 		{ "%2F", "/", "/" },
 		{ "100%", "100%", "100%" },
 		{ "%4", "%4", "%4" },

@@ -195,6 +195,9 @@ TEST(StringSubsequence, InOrderNotAdjacent) {
 		{ U"aa", U"aba", true, true },
 		{ U"abc", U"abc", true, true },
 		{ U"e", U"abcdE", false, true },
+		{ U"AbC", U"xaxbxc", false, true },
+		// Folding goes through the full case table, not only ASCII.
+		{ U"\u00c9\u0394", U"x\u00e9y\u03b4", false, true },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE("'" + utf8(c.sub) + "' in '" + utf8(c.text) + "'");
