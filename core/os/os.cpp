@@ -1,5 +1,7 @@
 #include "core/os/os.h"
 
+#include "core/string/ustring.h"
+
 #include <cstdio>
 
 OS::OS() {
@@ -63,4 +65,10 @@ void OS::log_error(const char *p_function, const char *p_file, int p_line, const
 		return;
 	}
 	_log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+}
+
+Vector<uint8_t> OS::string_to_multibyte(const String &p_encoding, const String &p_string) const {
+	(void)p_encoding;
+	(void)p_string;
+	return Vector<uint8_t>();
 }

@@ -5,6 +5,10 @@
 
 #include <cstdarg>
 
+class String;
+template <typename T>
+class Vector;
+
 // The operating-system object: the base that every platform's OS derives
 // from. It owns the process's standard output and error switches and routes
 // printed text and error reports to the logger. The base writes to the C
@@ -44,4 +48,8 @@ public:
 	void set_stderr_enabled(bool p_enabled) { _stderr_enabled = p_enabled; }
 	bool is_stdout_verbose() const { return _verbose_stdout; }
 	void set_verbose_stdout(bool p_enabled) { _verbose_stdout = p_enabled; }
+
+	// Character-set conversion of text to the named encoding. Only platforms
+	// know encodings: the base gives an empty array.
+	virtual Vector<uint8_t> string_to_multibyte(const String &p_encoding, const String &p_string) const;
 };

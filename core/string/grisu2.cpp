@@ -261,24 +261,12 @@ void shortest_digits_impl(char *r_digits, int &r_length, int &r_exponent, T p_va
 	generate_shortest_digits(r_digits, r_length, r_exponent, low, scaled_w, high);
 }
 
+} // namespace
+
 void shortest_digits(char *r_digits, int &r_length, int &r_exponent, double p_value) {
 	shortest_digits_impl<double, uint64_t>(r_digits, r_length, r_exponent, p_value);
 }
 
 void shortest_digits_float(char *r_digits, int &r_length, int &r_exponent, float p_value) {
 	shortest_digits_impl<float, uint32_t>(r_digits, r_length, r_exponent, p_value);
-}
-
-} // namespace
-
-int grisu2_digits(double p_value, char *r_digits, int &r_exponent) {
-	int length = 0;
-	shortest_digits(r_digits, length, r_exponent, p_value);
-	return length;
-}
-
-int grisu2_digits(float p_value, char *r_digits, int &r_exponent) {
-	int length = 0;
-	shortest_digits_float(r_digits, length, r_exponent, p_value);
-	return length;
 }

@@ -148,6 +148,27 @@ public:
 	static int decimal_length(int64_t p_value);
 	double to_float() const;
 
+	// Padding, quoting and byte buffers (ustring_buffer.cpp).
+
+	// The pad text is added (minimum length - length) times whatever its own
+	// length, so a longer pad overshoots the minimum and an empty one adds
+	// nothing.
+	String lpad(int p_min_length, const String &p_character = " ") const;
+	String rpad(int p_min_length, const String &p_character = " ") const;
+	String quote(const String &p_quotechar = "\"") const;
+	// Drops one character at each end of a quoted text (see is_quoted).
+	String unquote() const;
+	// Encoded bytes without a terminator; 16- and 32-bit units are written in
+	// the machine's byte order. Characters that cannot be encoded are
+	// reported by the encoders.
+	Vector<uint8_t> to_ascii_buffer() const;
+	Vector<uint8_t> to_utf8_buffer() const;
+	Vector<uint8_t> to_utf16_buffer() const;
+	Vector<uint8_t> to_utf32_buffer() const;
+	Vector<uint8_t> to_wchar_buffer() const;
+	// The operating system's conversion to a named character set.
+	Vector<uint8_t> to_multibyte_char_buffer(const String &p_encoding = String()) const;
+
 	// Search, slices, splitting, URL parts (ustring_search.cpp).
 
 	// Positions are character indices, -1 for "not found". A negative start
@@ -382,6 +403,7 @@ typedef Vector<String> PackedStringArray;
 typedef Vector<int32_t> PackedInt32Array;
 typedef Vector<float> PackedFloat32Array;
 typedef Vector<double> PackedFloat64Array;
+typedef Vector<uint8_t> PackedByteArray;
 
 String operator+(const char *p_chr, const String &p_str);
 String operator+(const wchar_t *p_chr, const String &p_str);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 static constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
@@ -695,7 +696,12 @@ static String _num_shortest(T p_num) {
 	} else {
 		char digits[20];
 		int K = 0;
-		const int k = grisu2_digits(p_num, digits, K);
+		int k = 0;
+		if constexpr (std::is_same_v<T, float>) {
+			shortest_digits_float(digits, k, K, p_num);
+		} else {
+			shortest_digits(digits, k, K, p_num);
+		}
 		const int n = k + K;
 
 		if (K >= 0 && n <= 15) {

@@ -723,7 +723,37 @@ TEST(StringNumShortest, EveryTextReadsBackExactly) {
 	EXPECT_EQ(failures, 0);
 }
 
-TEST(Grisu2Digits, DigitsAndExponent) {
+namespace {
+
+// Digits and decimal exponent of one value, as the generator returns them.
+struct ShortestDigitsResult {
+	std::string digits;
+	int exponent = 0;
+};
+
+ShortestDigitsResult shortest_of(double p_value) {
+	char buf[32];
+	int length = 0;
+	int exponent = 0;
+	shortest_digits(buf, length, exponent, p_value);
+	return ShortestDigitsResult{ std::string(buf, length), exponent };
+}
+
+ShortestDigitsResult shortest_of(float p_value) {
+	char buf[32];
+	int length = 0;
+	int exponent = 0;
+	shortest_digits_float(buf, length, exponent, p_value);
+	return ShortestDigitsResult{ std::string(buf, length), exponent };
+}
+
+std::string scientific(const ShortestDigitsResult &p_digits) {
+	return p_digits.digits + "e" + std::to_string(p_digits.exponent);
+}
+
+} // namespace
+
+TEST(ShortestDigits, DigitsAndExponent) {
 	struct Case {
 		double value;
 		const char *digits;
@@ -737,20 +767,74 @@ TEST(Grisu2Digits, DigitsAndExponent) {
 		{ 5e-324, "5", -324 },
 		{ DBL_MAX, "17976931348623157", 292 },
 		{ 2.2250738585072014e-308, "22250738585072014", -324 },
+		// Largest subnormal: the lower boundary is symmetric again.
+		{ 2.225073858507201e-308, "2225073858507201", -323 },
+		{ 9007199254740992.0, "9007199254740992", 0 },
 	};
 	for (const Case &c : cases) {
-		char buf[32];
-		int exponent = 0;
-		const int length = grisu2_digits(c.value, buf, exponent);
-		EXPECT_EQ(std::string(buf, length), c.digits) << c.digits;
-		EXPECT_EQ(exponent, c.exponent) << c.digits;
+		const ShortestDigitsResult d = shortest_of(c.value);
+		EXPECT_EQ(d.digits, c.digits) << c.digits;
+		EXPECT_EQ(d.exponent, c.exponent) << c.digits;
 	}
+}
 
-	// The float nearest to 0.1 has its own shortest digits, not those of the
-	// double it widens to.
-	char buf[32];
-	int exponent = 0;
-	const int length = grisu2_digits(0.1f, buf, exponent);
-	EXPECT_EQ(std::string(buf, length), "1");
+TEST(ShortestDigits, FloatDigitsAreTheFloatsOwn) {
+	struct Case {
+		float value;
+		const char *digits;
+		int exponent;
+	};
+	// 0.1f widens to 0.100000001490116..., whose own digits would be long.
+	const Case cases[] = {
+		{ 0.1f, "1", -1 },
+		{ 1.0f, "1", 0 },
+		{ 1e-45f, "1", -45 },
+		{ FLT_MIN, "11754944", -45 },
+		{ FLT_MAX, "34028235", 31 },
+		{ 16777216.0f, "16777216", 0 },
+		{ 3.4e-5f, "34", -6 },
+	};
+	for (const Case &c : cases) {
+		const ShortestDigitsResult d = shortest_of(c.value);
+		EXPECT_EQ(d.digits, c.digits) << c.digits;
+		EXPECT_EQ(d.exponent, c.exponent) << c.digits;
+	}
+}
+
+// At a power of two the next value below is twice as close as the one above,
+// so the digits must stay within the narrower lower half-interval to read
+// back. Every power of two of both widths, subnormals included.
+TEST(ShortestDigits, PowersOfTwoReadBackExactly) {
+	int failures = 0;
+	for (int e = -1074; e <= 1023; e++) {
+		const double d = std::ldexp(1.0, e);
+		const std::string text = scientific(shortest_of(d));
+		const double back = std::strtod(text.c_str(), nullptr);
+		if (!same_bits(back, d) && failures++ < 10) {
+			ADD_FAILURE() << "2^" << e << " gave " << text;
+		}
+	}
+	for (int e = -149; e <= 127; e++) {
+		const float f = std::ldexp(1.0f, e);
+		const std::string text = scientific(shortest_of(f));
+		const float back = std::strtof(text.c_str(), nullptr);
+		if (!same_bits(back, f) && failures++ < 10) {
+			ADD_FAILURE() << "2^" << e << " (float) gave " << text;
+		}
+	}
+	EXPECT_EQ(failures, 0);
+}
+
+TEST(ShortestDigits, WritesFromTheCountersPosition) {
+	char buf[32] = "ab";
+	int length = 2;
+	int exponent = 99;
+	shortest_digits(buf, length, exponent, 0.25);
+	EXPECT_EQ(std::string(buf, length), "ab25");
+	EXPECT_EQ(exponent, -2);
+
+	length = 1;
+	shortest_digits_float(buf, length, exponent, 2.5f);
+	EXPECT_EQ(std::string(buf, length), "a25");
 	EXPECT_EQ(exponent, -1);
 }
