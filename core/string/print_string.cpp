@@ -61,28 +61,62 @@ static void _call_print_handlers(const String &p_string, bool p_error, bool p_ri
 	global_recursive_unlock();
 }
 
-void print_line_text(const String &p_string) {
-	if (!CoreGlobals::print_to_stdout) {
-		return;
-	}
+enum class PrintKind {
+	LINE,
+	RAW,
+	ERROR,
+};
+
+// The steps shared by the plain prints: straight to the C streams before the
+// OS layer is up, the nested-print fallback, then the OS layer and, except for
+// raw prints, the handlers.
+static void _print_text(const String &p_string, PrintKind p_kind) {
 	if (!CoreGlobals::output_ready) {
 		print_fallback(p_string, false, false);
 		return;
 	}
 	if (is_printing) {
-		print_fallback(p_string, false, true);
+		print_fallback(p_string, p_kind != PrintKind::LINE, true);
 		return;
 	}
 
 	is_printing = true;
+	const CharBuffer utf8 = p_string.to_utf8();
 	OS *os = OS::get_singleton();
-	if (os) {
-		os->print("%s\n", p_string.to_utf8().get_data());
-	} else {
-		print_fallback(p_string, false, false);
+	switch (p_kind) {
+		case PrintKind::LINE:
+			if (os) {
+				os->print("%s\n", utf8.get_data());
+			} else {
+				print_fallback(p_string, false, false);
+			}
+			break;
+		case PrintKind::RAW:
+			if (os) {
+				os->print("%s", utf8.get_data());
+			} else {
+				fputs(utf8.get_data(), stdout);
+			}
+			break;
+		case PrintKind::ERROR:
+			if (os) {
+				os->printerr("%s\n", utf8.get_data());
+			} else {
+				print_fallback(p_string, true, false);
+			}
+			break;
 	}
-	_call_print_handlers(p_string, false, false);
+	if (p_kind != PrintKind::RAW) {
+		_call_print_handlers(p_string, p_kind == PrintKind::ERROR, false);
+	}
 	is_printing = false;
+}
+
+void print_line_text(const String &p_string) {
+	if (!CoreGlobals::print_to_stdout) {
+		return;
+	}
+	_print_text(p_string, PrintKind::LINE);
 }
 
 // Tags that stand for one fixed sequence, compared as whole texts.
@@ -267,47 +301,14 @@ void print_rich_text(const String &p_string) {
 }
 
 void print_raw_text(const String &p_string) {
-	if (!CoreGlobals::output_ready) {
-		print_fallback(p_string, false, false);
-		return;
-	}
-	if (is_printing) {
-		print_fallback(p_string, true, true);
-		return;
-	}
-
-	is_printing = true;
-	OS *os = OS::get_singleton();
-	if (os) {
-		os->print("%s", p_string.to_utf8().get_data());
-	} else {
-		fputs(p_string.to_utf8().get_data(), stdout);
-	}
-	is_printing = false;
+	_print_text(p_string, PrintKind::RAW);
 }
 
 void print_error_text(const String &p_string) {
 	if (!CoreGlobals::print_error_messages) {
 		return;
 	}
-	if (!CoreGlobals::output_ready) {
-		print_fallback(p_string, false, false);
-		return;
-	}
-	if (is_printing) {
-		print_fallback(p_string, true, true);
-		return;
-	}
-
-	is_printing = true;
-	OS *os = OS::get_singleton();
-	if (os) {
-		os->printerr("%s\n", p_string.to_utf8().get_data());
-	} else {
-		print_fallback(p_string, true, false);
-	}
-	_call_print_handlers(p_string, true, false);
-	is_printing = false;
+	_print_text(p_string, PrintKind::ERROR);
 }
 
 bool verbose_output_enabled() {
