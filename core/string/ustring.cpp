@@ -39,7 +39,7 @@ void String::print_unicode_error(const String &p_message, bool p_critical) {
 }
 
 #define UNICODE_ERROR(m_critical, m_pattern, ...) \
-	print_unicode_error(_unicode_report(m_pattern, { __VA_ARGS__ }), m_critical)
+	String::print_unicode_error(_unicode_report(m_pattern, { __VA_ARGS__ }), m_critical)
 
 // The length after appending p_extra characters. A count beyond any String's
 // limit is saturated so that it fails the size check instead of overflowing.
@@ -215,6 +215,103 @@ void String::append_utf32_unchecked(const Span<char32_t> &p_cstr) {
 	dst[p_cstr.size()] = 0;
 }
 
+// Decodes the sequence led by the byte at p_src the long way, reporting
+// whatever is wrong with it. Gives the number of bytes consumed and sets
+// r_char to the character, or to U+FFFD with r_valid false. Kept out of line
+// so that the decoding loop stays small.
+static _NO_INLINE_ int _utf8_decode_checked(const uint8_t *p_src, const uint8_t *p_limit, char32_t &r_char, bool &r_valid) {
+	const uint8_t c = *p_src;
+	// Bytes at or beyond the end read as 0.
+	auto byte_at = [&](const uint8_t *p) -> uint8_t { return p < p_limit ? *p : 0; };
+	auto is_cont = [](uint8_t b) { return (b & 0xc0) == 0x80; };
+
+	int step = 1;
+	bool valid = false;
+	char32_t value = 0;
+
+	if ((c & 0xe0) == 0xc0) {
+		if (p_src + 1 >= p_limit) {
+			UNICODE_ERROR(true, "Missing %x UTF-8 continuation byte", c);
+		} else {
+			const uint8_t f = p_src[1];
+			if (!is_cont(f)) {
+				UNICODE_ERROR(false, "Byte %x is not a correct continuation byte after %x", f, c);
+			} else if ((c & 0x1e) == 0) {
+				UNICODE_ERROR(false, "Overlong encoding (%x %x)", c, f);
+			} else {
+				value = ((char32_t)(c & 0x1f) << 6) | (f & 0x3f);
+				step = 2;
+				valid = true;
+			}
+		}
+	} else if ((c & 0xf0) == 0xe0) {
+		// A 0 byte ends the text: nothing after it is read.
+		const uint8_t f = byte_at(p_src + 1);
+		const uint8_t g = f ? byte_at(p_src + 2) : 0;
+		const uint8_t f_lo = c == 0xe0 ? 0xa0 : 0x80;
+		const uint8_t f_hi = c == 0xed ? 0x9f : 0xbf;
+		if (f == 0) {
+			UNICODE_ERROR(true, "Missing %x UTF-8 continuation byte", c);
+		} else if (f < f_lo || f > f_hi) {
+			UNICODE_ERROR(false, "Byte %x is not a correct continuation byte after %x", f, c);
+		} else if (g != 0 && !is_cont(g)) {
+			UNICODE_ERROR(false, "Byte %x is not a correct continuation byte after %x %x", g, c, f);
+			step = 2;
+		} else if (g == 0) {
+			UNICODE_ERROR(true, "Missing %x %x UTF-8 continuation byte", c, f);
+		} else {
+			value = ((char32_t)(c & 0x0f) << 12) | ((char32_t)(f & 0x3f) << 6) | (g & 0x3f);
+			if ((value >> 6) < 0x800 >> 6) {
+				UNICODE_ERROR(false, "Overlong encoding (%x %x %x)", c, f, g);
+			} else {
+				step = 3;
+				valid = true;
+			}
+		}
+	} else if ((c & 0xf8) == 0xf0) {
+		const uint8_t f = byte_at(p_src + 1);
+		const uint8_t g = f ? byte_at(p_src + 2) : 0;
+		const uint8_t h = g ? byte_at(p_src + 3) : 0;
+		const uint8_t f_lo = c == 0xf0 ? 0x90 : 0x80;
+		const uint8_t f_hi = c == 0xf4 ? 0x8f : 0xbf;
+		if (f >= f_lo && f <= f_hi && is_cont(g) && is_cont(h)) {
+			if ((c & 0x07) == 0 && (f & 0x30) == 0) {
+				UNICODE_ERROR(false, "Overlong encoding (%x %x %x %x)", c, f, g, h);
+			} else {
+				const char32_t high = ((char32_t)(c & 0x07) << 18) | ((char32_t)(f & 0x3f) << 12);
+				const char32_t full = high | ((char32_t)(g & 0x3f) << 6) | (h & 0x3f);
+				if (high >= 0x110000) {
+					UNICODE_ERROR(true, "Invalid unicode codepoint (%d)", (uint64_t)full);
+				} else {
+					value = full;
+					step = 4;
+					valid = true;
+				}
+			}
+		} else if (f == 0) {
+			UNICODE_ERROR(true, "Missing %x UTF-8 continuation byte", c);
+		} else if (f < f_lo || f > f_hi) {
+			UNICODE_ERROR(false, "Byte %x is not a correct continuation byte after %x", f, c);
+		} else if (g == 0) {
+			UNICODE_ERROR(true, "Missing %x %x UTF-8 continuation byte", c, f);
+		} else if (!is_cont(g)) {
+			UNICODE_ERROR(false, "Byte %x is not a correct continuation byte after %x %x", g, c, f);
+			step = 2;
+		} else if (h == 0) {
+			UNICODE_ERROR(true, "Missing %x %x %x UTF-8 continuation byte", c, f, g);
+		} else {
+			UNICODE_ERROR(false, "Byte %x is not a correct continuation byte after %x %x %x", h, c, f, g);
+			step = 3;
+		}
+	} else {
+		UNICODE_ERROR(true, "Invalid UTF-8 leading byte (%x)", c);
+	}
+
+	r_char = valid ? value : REPLACEMENT_CHAR;
+	r_valid = valid;
+	return step;
+}
+
 Error String::append_utf8(const char *p_utf8, int p_len) {
 	if (!p_utf8) {
 		return ERR_INVALID_DATA;
@@ -244,112 +341,72 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 	char32_t *dst = _cowdata.ptrw() + prev_length;
 	char32_t *const dst_start = dst;
 
-	const uint8_t *ptrtmp = reinterpret_cast<const uint8_t *>(p_utf8);
-	const uint8_t *const ptr_limit = ptrtmp + p_len;
+	const uint8_t *src = reinterpret_cast<const uint8_t *>(p_utf8);
+	const uint8_t *const limit = src + p_len;
 	bool had_error = false;
 
-	// Bytes at or beyond the end read as 0.
-	auto byte_at = [&](const uint8_t *p) -> uint8_t { return p < ptr_limit ? *p : 0; };
 	auto is_cont = [](uint8_t b) { return (b & 0xc0) == 0x80; };
 
-	while (ptrtmp < ptr_limit && *ptrtmp) {
-		const uint8_t c = *ptrtmp;
-
+	// Well-formed sequences whose bytes all lie inside the text are decoded
+	// here; anything else (including every malformed case) goes through
+	// _utf8_decode_checked, which reports it.
+	while (src < limit) {
+		const uint8_t c = *src;
 		if (c < 0x80) {
+			if (c == 0) {
+				break; // A 0 byte ends the text, without a report.
+			}
 			*dst++ = c;
-			ptrtmp += 1;
+			src++;
+			// Stay in a tight loop for the rest of an ASCII run. Bytes are read
+			// one at a time: a length beyond the text must not lead to reads
+			// past its terminating 0.
+			while (src < limit && (uint8_t)(*src - 1) < 0x7f) {
+				*dst++ = *src++;
+			}
 			continue;
 		}
 
-		int step = 1;
-		bool valid = false;
-		char32_t value = 0;
-
-		if ((c & 0xe0) == 0xc0) {
-			if (ptrtmp + 1 >= ptr_limit) {
-				UNICODE_ERROR(true, "Missing %x UTF-8 continuation byte", c);
-			} else {
-				const uint8_t f = ptrtmp[1];
-				if (!is_cont(f)) {
-					UNICODE_ERROR(false, "Byte %x is not a correct continuation byte after %x", f, c);
-				} else if ((c & 0x1e) == 0) {
-					UNICODE_ERROR(false, "Overlong encoding (%x %x)", c, f);
-				} else {
-					value = ((char32_t)(c & 0x1f) << 6) | (f & 0x3f);
-					step = 2;
-					valid = true;
-				}
+		const ptrdiff_t avail = limit - src;
+		if (c >= 0xc2 && c <= 0xdf) {
+			if (avail >= 2 && is_cont(src[1])) {
+				*dst++ = ((char32_t)(c & 0x1f) << 6) | (src[1] & 0x3f);
+				src += 2;
+				continue;
 			}
 		} else if ((c & 0xf0) == 0xe0) {
-			// A 0 byte ends the text: nothing after it is read.
-			const uint8_t f = byte_at(ptrtmp + 1);
-			const uint8_t g = f ? byte_at(ptrtmp + 2) : 0;
-			const uint8_t f_lo = c == 0xe0 ? 0xa0 : 0x80;
-			const uint8_t f_hi = c == 0xed ? 0x9f : 0xbf;
-			if (f == 0) {
-				UNICODE_ERROR(true, "Missing %x UTF-8 continuation byte", c);
-			} else if (f < f_lo || f > f_hi) {
-				UNICODE_ERROR(false, "Byte %x is not a correct continuation byte after %x", f, c);
-			} else if (g != 0 && !is_cont(g)) {
-				UNICODE_ERROR(false, "Byte %x is not a correct continuation byte after %x %x", g, c, f);
-				step = 2;
-			} else if (g == 0) {
-				UNICODE_ERROR(true, "Missing %x %x UTF-8 continuation byte", c, f);
-			} else {
-				value = ((char32_t)(c & 0x0f) << 12) | ((char32_t)(f & 0x3f) << 6) | (g & 0x3f);
-				if ((value >> 6) < 0x800 >> 6) {
-					UNICODE_ERROR(false, "Overlong encoding (%x %x %x)", c, f, g);
-				} else {
-					step = 3;
-					valid = true;
+			if (avail >= 3) {
+				// The bounds on the second byte exclude overlong forms and
+				// the surrogates.
+				const uint8_t f = src[1];
+				const uint8_t f_lo = c == 0xe0 ? 0xa0 : 0x80;
+				const uint8_t f_hi = c == 0xed ? 0x9f : 0xbf;
+				if (f >= f_lo && f <= f_hi && is_cont(src[2])) {
+					*dst++ = ((char32_t)(c & 0x0f) << 12) | ((char32_t)(f & 0x3f) << 6) | (src[2] & 0x3f);
+					src += 3;
+					continue;
 				}
 			}
-		} else if ((c & 0xf8) == 0xf0) {
-			const uint8_t f = byte_at(ptrtmp + 1);
-			const uint8_t g = f ? byte_at(ptrtmp + 2) : 0;
-			const uint8_t h = g ? byte_at(ptrtmp + 3) : 0;
-			const uint8_t f_lo = c == 0xf0 ? 0x90 : 0x80;
-			const uint8_t f_hi = c == 0xf4 ? 0x8f : 0xbf;
-			if (f >= f_lo && f <= f_hi && is_cont(g) && is_cont(h)) {
-				if ((c & 0x07) == 0 && (f & 0x30) == 0) {
-					UNICODE_ERROR(false, "Overlong encoding (%x %x %x %x)", c, f, g, h);
-				} else {
-					const char32_t high = ((char32_t)(c & 0x07) << 18) | ((char32_t)(f & 0x3f) << 12);
-					const char32_t full = high | ((char32_t)(g & 0x3f) << 6) | (h & 0x3f);
-					if (high >= 0x110000) {
-						UNICODE_ERROR(true, "Invalid unicode codepoint (%d)", (uint64_t)full);
-					} else {
-						value = full;
-						step = 4;
-						valid = true;
-					}
+		} else if (c >= 0xf0 && c <= 0xf4) {
+			if (avail >= 4) {
+				// The bounds on the second byte exclude overlong forms and
+				// values above U+10FFFF.
+				const uint8_t f = src[1];
+				const uint8_t f_lo = c == 0xf0 ? 0x90 : 0x80;
+				const uint8_t f_hi = c == 0xf4 ? 0x8f : 0xbf;
+				if (f >= f_lo && f <= f_hi && is_cont(src[2]) && is_cont(src[3])) {
+					*dst++ = ((char32_t)(c & 0x07) << 18) | ((char32_t)(f & 0x3f) << 12) | ((char32_t)(src[2] & 0x3f) << 6) | (src[3] & 0x3f);
+					src += 4;
+					continue;
 				}
-			} else if (f == 0) {
-				UNICODE_ERROR(true, "Missing %x UTF-8 continuation byte", c);
-			} else if (f < f_lo || f > f_hi) {
-				UNICODE_ERROR(false, "Byte %x is not a correct continuation byte after %x", f, c);
-			} else if (g == 0) {
-				UNICODE_ERROR(true, "Missing %x %x UTF-8 continuation byte", c, f);
-			} else if (!is_cont(g)) {
-				UNICODE_ERROR(false, "Byte %x is not a correct continuation byte after %x %x", g, c, f);
-				step = 2;
-			} else if (h == 0) {
-				UNICODE_ERROR(true, "Missing %x %x %x UTF-8 continuation byte", c, f, g);
-			} else {
-				UNICODE_ERROR(false, "Byte %x is not a correct continuation byte after %x %x %x", h, c, f, g);
-				step = 3;
 			}
-		} else {
-			UNICODE_ERROR(true, "Invalid UTF-8 leading byte (%x)", c);
 		}
 
-		if (valid) {
-			*dst++ = value;
-		} else {
-			*dst++ = REPLACEMENT_CHAR;
-			had_error = true;
-		}
-		ptrtmp += step;
+		char32_t chr;
+		bool valid;
+		src += _utf8_decode_checked(src, limit, chr, valid);
+		*dst++ = chr;
+		had_error |= !valid;
 	}
 
 	const int64_t decoded = dst - dst_start;

@@ -221,20 +221,30 @@ static String _replace_common(const String &p_this, const K &p_key, int p_key_le
 		return p_this;
 	}
 
+	// The first matches are kept on the stack, which covers nearly every
+	// call without touching the allocator; the growable array takes the rest.
+	constexpr uint32_t KEPT = 32;
+	int kept[KEPT];
 	LocalVector<int> found;
+	uint32_t count = 0;
 	int64_t result = p_case_insensitive ? p_this.findn(p_key, 0) : p_this.find(p_key, 0);
 	while (result >= 0) {
-		found.push_back((int)result);
+		if (count < KEPT) {
+			kept[count] = (int)result;
+		} else {
+			found.push_back((int)result);
+		}
+		count++;
 		ERR_FAIL_COND_V_MSG((result + key_length) > 2147483647, p_this, "Key length too long");
 		const int from = (int)(result + key_length);
 		result = p_case_insensitive ? p_this.findn(p_key, from) : p_this.find(p_key, from);
 	}
-	if (found.size() == 0) {
+	if (count == 0) {
 		return p_this;
 	}
 
 	const int len = p_this.length();
-	const int64_t new_length = len + (int64_t)found.size() * (p_with_len - key_length);
+	const int64_t new_length = len + (int64_t)count * (p_with_len - key_length);
 	if (new_length == 0) {
 		return String();
 	}
@@ -246,8 +256,8 @@ static String _replace_common(const String &p_this, const K &p_key, int p_key_le
 
 	const char32_t *src = p_this.get_data();
 	int last = 0;
-	for (uint32_t i = 0; i < found.size(); i++) {
-		const int pos = found[i];
+	for (uint32_t i = 0; i < count; i++) {
+		const int pos = i < KEPT ? kept[i] : found[i - KEPT];
 		_copy_run(dst, src + last, pos - last);
 		dst += pos - last;
 		_copy_run(dst, p_with, p_with_len);

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 /*************************************************************************/
 /* Raw search                                                            */
 /*************************************************************************/
@@ -16,7 +20,17 @@ static _FORCE_INLINE_ bool _match_at(const char32_t *p_src, const char32_t *p_ne
 	if (p_src[0] != p_needle[0]) {
 		return false;
 	}
-	return memcmp(p_src + 1, p_needle + 1, (p_len - 1) * sizeof(char32_t)) == 0;
+	if (p_len > 16) {
+		return memcmp(p_src + 1, p_needle + 1, (p_len - 1) * sizeof(char32_t)) == 0;
+	}
+	// Short needles (the usual case) compare faster in place than through
+	// a library call.
+	for (int i = 1; i < p_len; i++) {
+		if (p_src[i] != p_needle[i]) {
+			return false;
+		}
+	}
+	return true;
 }
 
 static _FORCE_INLINE_ bool _match_at(const char32_t *p_src, const char *p_needle, int p_len) {
@@ -39,24 +53,54 @@ static _FORCE_INLINE_ char32_t _needle_char(const char *p_needle, int p_idx) {
 	return (uint8_t)p_needle[p_idx];
 }
 
+// First position in [p_from, p_end) holding p_char, or -1. Most searches
+// spend their time here, so blocks of characters are tested at once.
+static _FORCE_INLINE_ int _scan_char(const char32_t *p_src, int p_from, int p_end, char32_t p_char) {
+	int i = p_from;
+#if defined(__SSE2__)
+	const __m128i needle = _mm_set1_epi32((int)p_char);
+	for (; i + 8 <= p_end; i += 8) {
+		const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_src + i));
+		const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_src + i + 4));
+		const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(a, needle), _mm_cmpeq_epi32(b, needle)));
+		if (mask != 0) {
+			break;
+		}
+	}
+#else
+	for (; i + 8 <= p_end; i += 8) {
+		const char32_t *s = p_src + i;
+		if ((s[0] == p_char) | (s[1] == p_char) | (s[2] == p_char) | (s[3] == p_char) |
+				(s[4] == p_char) | (s[5] == p_char) | (s[6] == p_char) | (s[7] == p_char)) {
+			break;
+		}
+	}
+#endif
+	for (; i < p_end; i++) {
+		if (p_src[i] == p_char) {
+			return i;
+		}
+	}
+	return -1;
+}
+
 // First occurrence at or after p_from (already a valid position), or -1.
 // p_needle_len is at least 1.
 template <typename C>
 static int _find_forward(const char32_t *p_src, int p_len, const C *p_needle, int p_needle_len, int p_from) {
-	const int last = p_len - p_needle_len;
-	if (p_needle_len == 1) {
-		const char32_t c = _needle_char(p_needle, 0);
-		for (int i = p_from; i <= last; i++) {
-			if (p_src[i] == c) {
-				return i;
-			}
+	const int end = p_len - p_needle_len + 1;
+	const char32_t first = _needle_char(p_needle, 0);
+	int i = p_from;
+	while (i < end) {
+		// Jump to the next candidate first character, then test the rest.
+		i = _scan_char(p_src, i, end, first);
+		if (i < 0) {
+			return -1;
 		}
-		return -1;
-	}
-	for (int i = p_from; i <= last; i++) {
 		if (_match_at(p_src + i, p_needle, p_needle_len)) {
 			return i;
 		}
+		i++;
 	}
 	return -1;
 }
@@ -313,6 +357,41 @@ String String::get_slicec(char32_t p_splitter, int p_slice) const {
 /* Splitting                                                             */
 /*************************************************************************/
 
+// Walks the pieces of a split from the left, handing each piece's start and
+// character count to p_piece; the last piece under p_maxsplit runs to the
+// end of the text.
+template <typename C, typename F>
+static void _split_walk(const char32_t *p_src, int p_len, const C *p_splitter, int p_splitter_len, bool p_allow_empty, int p_maxsplit, F &&p_piece) {
+	int pieces = 0;
+	int from = 0;
+	while (true) {
+		int end;
+		if (p_splitter_len == 0) {
+			// Every segment is one character long.
+			end = from + 1;
+		} else {
+			end = _find_forward(p_src, p_len, p_splitter, p_splitter_len, from);
+			if (end < 0) {
+				end = p_len;
+			}
+		}
+
+		if (p_allow_empty || end > from) {
+			if (p_maxsplit > 0 && pieces == p_maxsplit) {
+				p_piece(from, p_len - from);
+				break;
+			}
+			p_piece(from, end - from);
+			pieces++;
+		}
+
+		if (end == p_len) {
+			break;
+		}
+		from = end + p_splitter_len;
+	}
+}
+
 template <typename C>
 static Vector<String> _split(const String &p_this, const C *p_splitter, int p_splitter_len, bool p_allow_empty, int p_maxsplit) {
 	Vector<String> ret;
@@ -324,32 +403,33 @@ static Vector<String> _split(const String &p_this, const C *p_splitter, int p_sp
 		return ret;
 	}
 
+	// The result is allocated once: the pieces of a typical split are
+	// remembered on the stack during one pass over the text; longer splits
+	// are counted first and walked again to fill.
+	constexpr int KEPT = 32;
+	int kept_from[KEPT];
+	int kept_chars[KEPT];
 	const char32_t *src = p_this.get_data();
-	int from = 0;
-	while (true) {
-		int end;
-		if (p_splitter_len == 0) {
-			// Every segment is one character long.
-			end = from + 1;
-		} else {
-			end = _find_forward(src, len, p_splitter, p_splitter_len, from);
-			if (end < 0) {
-				end = len;
-			}
+	int count = 0;
+	_split_walk(src, len, p_splitter, p_splitter_len, p_allow_empty, p_maxsplit, [&](int p_from, int p_chars) {
+		if (count < KEPT) {
+			kept_from[count] = p_from;
+			kept_chars[count] = p_chars;
 		}
-
-		if (p_allow_empty || end > from) {
-			if (p_maxsplit > 0 && ret.size() == p_maxsplit) {
-				ret.push_back(p_this.substr(from));
-				break;
-			}
-			ret.push_back(p_this.substr(from, end - from));
+		count++;
+	});
+	if (count == 0 || ret.resize(count) != OK) {
+		return ret;
+	}
+	String *dst = ret.ptrw();
+	if (count <= KEPT) {
+		for (int i = 0; i < count; i++) {
+			dst[i] = p_this.substr(kept_from[i], kept_chars[i]);
 		}
-
-		if (end == len) {
-			break;
-		}
-		from = end + p_splitter_len;
+	} else {
+		_split_walk(src, len, p_splitter, p_splitter_len, p_allow_empty, p_maxsplit, [&](int p_from, int p_chars) {
+			*dst++ = p_this.substr(p_from, p_chars);
+		});
 	}
 	return ret;
 }

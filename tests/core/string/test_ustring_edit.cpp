@@ -150,6 +150,18 @@ TEST(StringReplace, EveryOccurrence) {
 	EXPECT_EQ(String(U"caf\u00e9").replace("\xE9", "\xE8"), U"caf\u00e8");
 }
 
+// More occurrences than are kept aside before the growable array is used.
+TEST(StringReplace, ManyOccurrences) {
+	std::string text, expected;
+	for (int i = 0; i < 100; i++) {
+		text += "ab-";
+		expected += "ab+=";
+	}
+	EXPECT_EQ(utf8(String(text.c_str()).replace("-", "+=")), expected);
+	EXPECT_EQ(utf8(String(text.c_str()).replace(String("-"), String("+="))), expected);
+	EXPECT_EQ(utf8(String(text.c_str()).replacen("AB-", "")), "");
+}
+
 TEST(StringReplace, IgnoringCase) {
 	struct Case {
 		const char32_t *text;

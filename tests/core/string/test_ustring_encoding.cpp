@@ -710,6 +710,24 @@ TEST(StringEncode, RoundTripsThroughUtf8AndUtf16) {
 	EXPECT_TRUE(cap.printed_errors().empty());
 }
 
+// Every scalar value survives the trip through UTF-8, whichever decoding
+// path its length takes.
+TEST(StringEncode, EveryScalarValueRoundTripsThroughUtf8) {
+	ErrorCapture cap;
+	std::u32string all;
+	for (char32_t c = 1; c <= 0x10ffff; c++) {
+		if (c < 0xd800 || c > 0xdfff) {
+			all.push_back(c);
+		}
+	}
+	const String src = chars_of(all);
+	const CharBuffer bytes = src.to_utf8();
+	String back;
+	EXPECT_EQ(back.append_utf8(bytes.get_data(), bytes.length()), OK);
+	EXPECT_EQ(chars(back), all);
+	EXPECT_TRUE(cap.printed_errors().empty());
+}
+
 // Text taken from the String's own buffer stays valid while the String grows
 // or is reassigned from it.
 TEST(StringOwnData, AppendAndAssignFromOwnCharacters) {

@@ -127,6 +127,31 @@ TEST(StringFind, CStringNeedlesAreLatin1) {
 	EXPECT_EQ(String(U"\u01e9").find("\xE9"), -1);
 }
 
+// The search tests blocks of characters at once: a match, or a near miss
+// sharing only the first character, must be found at every offset of a
+// longer text, including the last place the needle fits.
+TEST(StringFind, EveryOffsetOfALongerText) {
+	const std::u32string filler(40, U'a');
+	for (size_t at = 0; at + 3 <= filler.size(); at++) {
+		SCOPED_TRACE(at);
+		std::u32string text = filler;
+		text.replace(at, 3, U"xyz");
+		if (at >= 3) {
+			text.replace(0, 2, U"xy"); // Near miss before the match.
+		}
+		const String s = String(text.c_str());
+		EXPECT_EQ(s.find("xyz"), (int)at);
+		EXPECT_EQ(s.find(String("xyz")), (int)at);
+		EXPECT_EQ(s.find("x", 1), at >= 1 ? (int)at : -1);
+		EXPECT_EQ(s.find("xyz", (int)at + 1), -1);
+	}
+	// Characters compare as full 32-bit values.
+	const String wide = U"\U0001f600\uf600\uf600\u0600\u0600\u0600\u0600\u0600\u0600\u0600\U0001f600x";
+	EXPECT_EQ(wide.find(String(U"\U0001f600x")), 10);
+	EXPECT_EQ(wide.find(String(U"\u0600\U0001f600")), 9);
+	EXPECT_EQ(wide.find(String(U"\uf600x")), -1);
+}
+
 TEST(StringFind, FindmkReportsEarliestPositionAndFirstMatchingKey) {
 	struct Case {
 		const char *text;
@@ -303,6 +328,35 @@ TEST(StringSplit, FromTheRight) {
 		EXPECT_EQ(segments(text.rsplit(c.delimiter, c.allow_empty, c.maxsplit)), c.expected);
 		EXPECT_EQ(segments(text.rsplit(String(c.delimiter), c.allow_empty, c.maxsplit)), c.expected);
 	}
+}
+
+// Splits with more pieces than are kept aside during the first pass.
+TEST(StringSplit, ManyPieces) {
+	std::string text;
+	Strings all, non_empty;
+	for (int i = 0; i < 70; i++) {
+		const std::string piece = i % 3 == 0 ? "" : std::to_string(i);
+		text += (i ? "," : "") + piece;
+		all.push_back(piece);
+		if (!piece.empty()) {
+			non_empty.push_back(piece);
+		}
+	}
+	const String s = text.c_str();
+	EXPECT_EQ(segments(s.split(",")), all);
+	EXPECT_EQ(segments(s.split(",", false)), non_empty);
+
+	// The 41st piece is the rest of the text, delimiters included.
+	Strings capped(all.begin(), all.begin() + 40);
+	std::string rest;
+	for (size_t i = 40; i < all.size(); i++) {
+		rest += (i > 40 ? "," : "") + all[i];
+	}
+	capped.push_back(rest);
+	EXPECT_EQ(segments(s.split(",", true, 40)), capped);
+
+	const Strings chars = segments(String(std::string(50, 'q').c_str()).split(""));
+	EXPECT_EQ(chars, Strings(50, "q"));
 }
 
 TEST(StringSplit, WholeSegmentSharesTheBuffer) {
