@@ -2,6 +2,8 @@
 // "<operation>/engine" and "<operation>/anchor": the engine's operation and
 // the same work done by a well-known implementation, measured in one process.
 // After the run, one line per pair gives the ratio engine time / anchor time.
+// An operation may have further anchors, "<operation>/anchor_<name>"; each
+// gets a line of its own, "<operation> vs <name>".
 
 #include <benchmark/benchmark.h>
 
@@ -32,15 +34,20 @@ public:
 				continue;
 			}
 			const std::string op = name.substr(0, name.size() - suffix.size());
-			auto anchor = times.find(op + "/anchor");
-			if (anchor == times.end() || anchor->second <= 0) {
-				continue;
+			// "/anchor" sorts first, then every "/anchor_<name>".
+			const std::string prefix = op + "/anchor";
+			for (auto anchor = times.lower_bound(prefix); anchor != times.end() && anchor->first.compare(0, prefix.size(), prefix) == 0; ++anchor) {
+				const std::string rest = anchor->first.substr(prefix.size());
+				if ((!rest.empty() && rest[0] != '_') || rest == "_" || anchor->second <= 0) {
+					continue;
+				}
+				if (!header) {
+					printf("\nratio engine/anchor (below 1: the engine is faster)\n");
+					header = true;
+				}
+				const std::string label = rest.empty() ? op : op + " vs " + rest.substr(1);
+				printf("  %-40s %6.2f\n", label.c_str(), time / anchor->second);
 			}
-			if (!header) {
-				printf("\nratio engine/anchor (below 1: the engine is faster)\n");
-				header = true;
-			}
-			printf("  %-40s %6.2f\n", op.c_str(), time / anchor->second);
 		}
 	}
 };

@@ -176,26 +176,41 @@ private:
 		return _lookup_idx_unchecked(p_key, _hash(p_key), r_pos);
 	}
 
+	// The tests are ordered for speed without changing the outcome. An entry
+	// with our hash has our home slot, so its probe length is exactly the
+	// distance walked and the Robin Hood test below could not have stopped
+	// the search there; it is compared first. At the home slot (distance 0)
+	// that test can never stop the search either, so it starts at slot two.
 	bool _lookup_idx_unchecked(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
 		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
 		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
 		uint32_t pos = fastmod(p_hash, capacity_inv, capacity);
-		uint32_t distance = 0;
 
-		while (_hashes[pos] != EMPTY_HASH) {
-			// Robin Hood keeps probe lengths ordered: an entry closer to its
-			// home than we are to ours means the key is not here.
-			if (distance > _get_probe_length(pos, _hashes[pos], capacity, capacity_inv)) {
-				return false;
-			}
-			if (_hashes[pos] == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
+		uint32_t stored = _hashes[pos];
+		if (stored == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
+			r_pos = pos;
+			return true;
+		}
+		if (stored == EMPTY_HASH) {
+			return false;
+		}
+
+		for (uint32_t distance = 1;; distance++) {
+			pos = _next_pos(pos, capacity);
+			stored = _hashes[pos];
+			if (stored == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
 				r_pos = pos;
 				return true;
 			}
-			pos = _next_pos(pos, capacity);
-			distance++;
+			if (stored == EMPTY_HASH) {
+				return false;
+			}
+			// Robin Hood keeps probe lengths ordered: an entry closer to its
+			// home than we are to ours means the key is not here.
+			if (distance > _get_probe_length(pos, stored, capacity, capacity_inv)) {
+				return false;
+			}
 		}
-		return false;
 	}
 
 	void _insert_element(uint32_t p_hash, HashMapElement<TKey, TValue> *p_value) {
@@ -203,29 +218,30 @@ private:
 		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
 		uint32_t hash = p_hash;
 		HashMapElement<TKey, TValue> *value = p_value;
-		uint32_t distance = 0;
 		uint32_t pos = fastmod(hash, capacity_inv, capacity);
 
-		while (true) {
-			if (_hashes[pos] == EMPTY_HASH) {
-				_elements[pos] = value;
-				_hashes[pos] = hash;
-				_size++;
-				return;
-			}
-
-			// Take the slot from an entry that is closer to its home and carry
-			// that entry on instead.
-			const uint32_t existing_probe_len = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
-			if (existing_probe_len < distance) {
-				SWAP(hash, _hashes[pos]);
-				SWAP(value, _elements[pos]);
-				distance = existing_probe_len;
-			}
-
+		// At the home slot no occupant can be closer to its home than the
+		// newcomer; the comparison starts at the next slot.
+		uint32_t distance = 1;
+		if (_hashes[pos] != EMPTY_HASH) {
 			pos = _next_pos(pos, capacity);
-			distance++;
+			while (_hashes[pos] != EMPTY_HASH) {
+				// Take the slot from an entry that is closer to its home and
+				// carry that entry on instead.
+				const uint32_t existing_probe_len = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
+				if (existing_probe_len < distance) {
+					SWAP(hash, _hashes[pos]);
+					SWAP(value, _elements[pos]);
+					distance = existing_probe_len;
+				}
+				pos = _next_pos(pos, capacity);
+				distance++;
+			}
 		}
+
+		_elements[pos] = value;
+		_hashes[pos] = hash;
+		_size++;
 	}
 
 	void _allocate_storage() {

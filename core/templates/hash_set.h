@@ -57,24 +57,37 @@ private:
 		return _lookup_pos_with_hash(p_key, _hash(p_key), r_pos);
 	}
 
+	// Ordered for speed as in HashMap: an entry with our hash has our home
+	// slot, so the Robin Hood test could not stop the search at it, and at
+	// the home slot that test never stops it.
 	bool _lookup_pos_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
 		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
 		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
 		uint32_t pos = fastmod(p_hash, capacity_inv, capacity);
-		uint32_t distance = 0;
 
-		while (_hashes[pos] != EMPTY_HASH) {
-			if (distance > _get_probe_length(pos, _hashes[pos], capacity, capacity_inv)) {
-				return false;
-			}
-			if (_hashes[pos] == p_hash && Comparator::compare(_keys[_hash_to_key[pos]], p_key)) {
+		uint32_t stored = _hashes[pos];
+		if (stored == p_hash && Comparator::compare(_keys[_hash_to_key[pos]], p_key)) {
+			r_pos = _hash_to_key[pos];
+			return true;
+		}
+		if (stored == EMPTY_HASH) {
+			return false;
+		}
+
+		for (uint32_t distance = 1;; distance++) {
+			pos = _next_pos(pos, capacity);
+			stored = _hashes[pos];
+			if (stored == p_hash && Comparator::compare(_keys[_hash_to_key[pos]], p_key)) {
 				r_pos = _hash_to_key[pos];
 				return true;
 			}
-			pos = _next_pos(pos, capacity);
-			distance++;
+			if (stored == EMPTY_HASH) {
+				return false;
+			}
+			if (distance > _get_probe_length(pos, stored, capacity, capacity_inv)) {
+				return false;
+			}
 		}
-		return false;
 	}
 
 	// Robin Hood placement of (hash, key index); every move keeps the two
@@ -84,30 +97,31 @@ private:
 		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
 		uint32_t hash = p_hash;
 		uint32_t index = p_index;
-		uint32_t distance = 0;
 		uint32_t pos = fastmod(hash, capacity_inv, capacity);
 
-		while (true) {
-			if (_hashes[pos] == EMPTY_HASH) {
-				_hashes[pos] = hash;
-				_key_to_hash[index] = pos;
-				_hash_to_key[pos] = index;
-				return;
-			}
-
-			const uint32_t existing_probe_len = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
-			if (existing_probe_len < distance) {
-				SWAP(hash, _hashes[pos]);
-				const uint32_t displaced = _hash_to_key[pos];
-				_key_to_hash[index] = pos;
-				_hash_to_key[pos] = index;
-				index = displaced;
-				distance = existing_probe_len;
-			}
-
+		// At the home slot no occupant can be closer to its home than the
+		// newcomer; the comparison starts at the next slot.
+		uint32_t distance = 1;
+		if (_hashes[pos] != EMPTY_HASH) {
 			pos = _next_pos(pos, capacity);
-			distance++;
+			while (_hashes[pos] != EMPTY_HASH) {
+				const uint32_t existing_probe_len = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
+				if (existing_probe_len < distance) {
+					SWAP(hash, _hashes[pos]);
+					const uint32_t displaced = _hash_to_key[pos];
+					_key_to_hash[index] = pos;
+					_hash_to_key[pos] = index;
+					index = displaced;
+					distance = existing_probe_len;
+				}
+				pos = _next_pos(pos, capacity);
+				distance++;
+			}
 		}
+
+		_hashes[pos] = hash;
+		_key_to_hash[index] = pos;
+		_hash_to_key[pos] = index;
 	}
 
 	void _allocate_storage() {
