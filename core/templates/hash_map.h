@@ -11,44 +11,9 @@
 
 #include <type_traits>
 
-// Pieces shared by the open-addressing hash containers: the capacity table,
-// the division-free slot reduction, the key/value pair and the default
-// hasher and comparator.
-
-// Capacities are primes, each roughly double the one before.
-static constexpr uint32_t HASH_TABLE_SIZE_MAX = 29;
-
-static constexpr uint32_t HASH_TABLE_SIZE_PRIMES[HASH_TABLE_SIZE_MAX] = {
-	5,
-	13,
-	23,
-	47,
-	97,
-	193,
-	389,
-	769,
-	1543,
-	3079,
-	6151,
-	12289,
-	24593,
-	49157,
-	98317,
-	196613,
-	393241,
-	786433,
-	1572869,
-	3145739,
-	6291469,
-	12582917,
-	25165843,
-	50331653,
-	100663319,
-	201326611,
-	402653189,
-	805306457,
-	1610612741,
-};
+// Pieces shared by the open-addressing hash containers: the division-free
+// slot reduction over the capacity table of hashfuncs.h, the key/value pair
+// and the default hasher and comparator.
 
 // floor(2^64 / p) + 1 for each prime p: the multiplier that turns a modulo
 // by p into two multiplications.

@@ -130,3 +130,40 @@ _FORCE_INLINE_ uint32_t hash_djb2_one_double(double p_in, uint32_t p_prev = HASH
 _FORCE_INLINE_ uint64_t hash_djb2_one_double_bits(double p_in, uint64_t p_prev = HASH_DJB2_SEED) {
 	return ((p_prev << 5) + p_prev) + hash_normalize_double_bits(p_in);
 }
+
+// Hash table capacities: primes, each roughly double the one before. A 0
+// after the last one ends the table for searches that walk it.
+inline constexpr uint32_t HASH_TABLE_SIZE_MAX = 29;
+
+inline constexpr uint32_t HASH_TABLE_SIZE_PRIMES[HASH_TABLE_SIZE_MAX + 1] = {
+	5,
+	13,
+	23,
+	47,
+	97,
+	193,
+	389,
+	769,
+	1543,
+	3079,
+	6151,
+	12289,
+	24593,
+	49157,
+	98317,
+	196613,
+	393241,
+	786433,
+	1572869,
+	3145739,
+	6291469,
+	12582917,
+	25165843,
+	50331653,
+	100663319,
+	201326611,
+	402653189,
+	805306457,
+	1610612741,
+	0,
+};
