@@ -1,3 +1,9 @@
+// The byte-count overflow tests instantiate CowData with sizes that can never
+// be allocated; the optimizer then warns about copies the refused allocation
+// never reaches.
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
+
 #include "core/templates/cowdata.h"
 
 #include "core/os/memory.h"
