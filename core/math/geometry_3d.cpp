@@ -2,7 +2,7 @@
 
 #include "core/math/aabb.h"
 #include "core/math/face3.h"
-#include "core/os/memory.h"
+#include "core/os/engine_allocator.h"
 #include "core/templates/hash_map.h"
 
 #include <cmath>

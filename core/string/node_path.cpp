@@ -1,7 +1,7 @@
 #include "core/string/node_path.h"
 
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
+#include "core/os/engine_allocator.h"
 #include "core/os/spin_lock.h"
 #include "core/templates/hashfuncs.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/error/error_list.h"
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
+#include "core/os/engine_allocator.h"
 #include "core/templates/span.h"
 #include "core/typedefs.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
+#include "core/os/engine_allocator.h"
 #include "core/string/print_string.h"
 #include "core/templates/hash_map.h"
 #include "core/typedefs.h"

@@ -2,7 +2,7 @@
 
 #include "core/core_globals.h"
 #include "core/error/error_macros.h"
-#include "core/os/memory.h"
+#include "core/os/engine_allocator.h"
 #include "core/os/spin_lock.h"
 #include "core/typedefs.h"
 

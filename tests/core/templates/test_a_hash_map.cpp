@@ -1,6 +1,6 @@
 #include "core/templates/a_hash_map.h"
 
-#include "core/os/memory.h"
+#include "core/os/engine_allocator.h"
 #include "core/os/os.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"

@@ -6,7 +6,7 @@
 
 #include "core/templates/cowdata.h"
 
-#include "core/os/memory.h"
+#include "core/os/engine_allocator.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
 #include "tests/test_utils/death_report.h"

@@ -1,6 +1,6 @@
 #include "core/templates/vector.h"
 
-#include "core/os/memory.h"
+#include "core/os/engine_allocator.h"
 #include "core/string/ustring.h"
 #include "tests/test_utils/error_capture.h"
 

@@ -1,4 +1,4 @@
-#include "core/os/memory.h"
+#include "core/os/engine_allocator.h"
 
 #include "tests/test_utils/error_capture.h"
 
@@ -117,7 +117,7 @@ TEST(MemoryArrays, FailedAllocationIsReportedAndGivesNull) {
 		EXPECT_EQ(arr, nullptr);
 		EXPECT_EQ(reports_of(cap), c.expected);
 		ASSERT_FALSE(cap.reports().empty());
-		EXPECT_NE(cap.reports().back().file.find("core/os/memory"), std::string::npos);
+		EXPECT_NE(cap.reports().back().file.find("core/os/engine_allocator"), std::string::npos);
 		EXPECT_EQ(Counted::live, 0);
 		EXPECT_EQ(Memory::get_usage(), before);
 	}

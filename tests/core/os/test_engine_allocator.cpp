@@ -1,4 +1,4 @@
-#include "core/os/memory.h"
+#include "core/os/engine_allocator.h"
 
 #include "tests/test_utils/error_capture.h"
 
@@ -98,7 +98,7 @@ TEST(Memory, FreeOfNullIsReportedAndIgnored) {
 	Memory::free_static(nullptr);
 	ASSERT_EQ(cap.reports().size(), 1u);
 	EXPECT_EQ(cap.reports()[0].function, "free_static");
-	EXPECT_EQ(cap.reports()[0].file, "core/os/memory.cpp");
+	EXPECT_EQ(cap.reports()[0].file, "core/os/engine_allocator.cpp");
 	EXPECT_EQ(cap.reports()[0].error, "Parameter \"p_ptr\" is null.");
 	EXPECT_EQ(cap.reports()[0].message, "");
 	EXPECT_EQ(cap.reports()[0].type, ERR_HANDLER_ERROR);

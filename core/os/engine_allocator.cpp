@@ -1,4 +1,4 @@
-#include "core/os/memory.h"
+#include "core/os/engine_allocator.h"
 
 #include "core/error/error_macros.h"
 
