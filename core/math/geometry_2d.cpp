@@ -109,7 +109,7 @@ Vector<Vector<Point2>> Geometry2D::_boolean_polypaths(PolyBooleanOperation p_op,
 		}
 	} else {
 		// Open subjects come back only through a tree; its closed part is
-		// empty and its open paths are the pieces of the polyline.
+		// empty and its open paths are the segments of the polyline.
 		ClipperLib::PolyTree tree;
 		if (!clp.Execute(op, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) {
 			return Vector<Vector<Point2>>();

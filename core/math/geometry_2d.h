@@ -279,7 +279,7 @@ public:
 	// p_is_a_open) and polygon B under the even-odd rule. Coordinates snap to
 	// multiples of 1/131072. An empty list means an empty result; so does
 	// input the clipper cannot represent (non-finite or out-of-range
-	// coordinates). For an open A the result is the pieces of the polyline.
+	// coordinates). For an open A the result is the segments of the polyline.
 	static Vector<Vector<Point2>> _boolean_polypaths(PolyBooleanOperation p_op, const Vector<Point2> &p_polypath_a, const Vector<Point2> &p_polypath_b, bool p_is_a_open = false);
 
 	// Offsets one path by delta (miter limit 2, arc tolerance 0.25), working
@@ -316,12 +316,12 @@ public:
 		return _boolean_polypaths(OPERATION_XOR, p_polygon_a, p_polygon_b);
 	}
 
-	// The pieces of the polyline outside the polygon.
+	// The segments of the polyline outside the polygon.
 	static Vector<Vector<Point2>> clip_polyline_with_polygon(const Vector<Vector2> &p_polyline, const Vector<Vector2> &p_polygon) {
 		return _boolean_polypaths(OPERATION_DIFFERENCE, p_polyline, p_polygon, true);
 	}
 
-	// The pieces of the polyline inside the polygon.
+	// The segments of the polyline inside the polygon.
 	static Vector<Vector<Point2>> intersect_polyline_with_polygon(const Vector<Vector2> &p_polyline, const Vector<Vector2> &p_polygon) {
 		return _boolean_polypaths(OPERATION_INTERSECTION, p_polyline, p_polygon, true);
 	}

@@ -192,7 +192,7 @@ public:
 	String get_slicec(char32_t p_splitter, int p_slice) const;
 
 	// A p_maxsplit above 0 caps the number of cuts; the rest of the text
-	// becomes the last (for rsplit, the first) piece.
+	// becomes the last (for rsplit, the first) segment.
 	Vector<String> split(const String &p_splitter = "", bool p_allow_empty = true, int p_maxsplit = 0) const;
 	Vector<String> split(const char *p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
 	Vector<String> rsplit(const String &p_splitter = "", bool p_allow_empty = true, int p_maxsplit = 0) const;

@@ -48,7 +48,7 @@ String String::simplify_path() const {
 		s = s.substr(drive_len);
 	}
 
-	// Runs of separators need no collapsing: the split drops empty pieces.
+	// Runs of separators need no collapsing: the split drops empty segments.
 	s = s.replace_char('\\', '/');
 	Vector<String> dirs = s.split("/", false);
 

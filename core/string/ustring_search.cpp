@@ -357,12 +357,12 @@ String String::get_slicec(char32_t p_splitter, int p_slice) const {
 /* Splitting                                                             */
 /*************************************************************************/
 
-// Walks the pieces of a split from the left, handing each piece's start and
-// character count to p_piece; the last piece under p_maxsplit runs to the
+// Walks the segments of a split from the left, handing each segment's start and
+// character count to p_segment; the last segment under p_maxsplit runs to the
 // end of the text.
 template <typename C, typename F>
-static void _split_walk(const char32_t *p_src, int p_len, const C *p_splitter, int p_splitter_len, bool p_allow_empty, int p_maxsplit, F &&p_piece) {
-	int pieces = 0;
+static void _split_walk(const char32_t *p_src, int p_len, const C *p_splitter, int p_splitter_len, bool p_allow_empty, int p_maxsplit, F &&p_segment) {
+	int segments = 0;
 	int from = 0;
 	while (true) {
 		int end;
@@ -377,12 +377,12 @@ static void _split_walk(const char32_t *p_src, int p_len, const C *p_splitter, i
 		}
 
 		if (p_allow_empty || end > from) {
-			if (p_maxsplit > 0 && pieces == p_maxsplit) {
-				p_piece(from, p_len - from);
+			if (p_maxsplit > 0 && segments == p_maxsplit) {
+				p_segment(from, p_len - from);
 				break;
 			}
-			p_piece(from, end - from);
-			pieces++;
+			p_segment(from, end - from);
+			segments++;
 		}
 
 		if (end == p_len) {
@@ -403,7 +403,7 @@ static Vector<String> _split(const String &p_this, const C *p_splitter, int p_sp
 		return ret;
 	}
 
-	// The result is allocated once: the pieces of a typical split are
+	// The result is allocated once: the segments of a typical split are
 	// remembered on the stack during one pass over the text; longer splits
 	// are counted first and walked again to fill.
 	constexpr int KEPT = 32;

@@ -11,7 +11,7 @@
 
 #include <type_traits>
 
-// Pieces shared by the open-addressing hash containers: the division-free
+// Segments shared by the open-addressing hash containers: the division-free
 // slot reduction over the capacity table of hashfuncs.h, the key/value pair
 // and the default hasher and comparator.
 

@@ -355,12 +355,12 @@ int TPPLPartition::ConvexPartition_HM(TPPLPoly *p_poly, TPPLPolyList *p_parts) {
 		return 1;
 	}
 
-	TPPLPolyList pieces;
-	if (!Triangulate_EC(p_poly, &pieces)) {
+	TPPLPolyList segments;
+	if (!Triangulate_EC(p_poly, &segments)) {
 		return 0;
 	}
 
-	for (TPPLPolyList::iterator iter1 = pieces.begin(); iter1 != pieces.end(); ++iter1) {
+	for (TPPLPolyList::iterator iter1 = segments.begin(); iter1 != segments.end(); ++iter1) {
 		for (long i11 = 0; i11 < iter1->GetNumPoints(); i11++) {
 			TPPLPoly &poly1 = *iter1;
 			long n1 = poly1.GetNumPoints();
@@ -368,11 +368,11 @@ int TPPLPartition::ConvexPartition_HM(TPPLPoly *p_poly, TPPLPolyList *p_parts) {
 			const TPPLPoint d1 = poly1[i11];
 			const TPPLPoint d2 = poly1[i12];
 
-			// A diagonal is an edge another piece runs the other way.
+			// A diagonal is an edge another segment runs the other way.
 			TPPLPolyList::iterator iter2;
 			long i21 = -1;
 			long i22 = -1;
-			for (iter2 = pieces.begin(); iter2 != pieces.end(); ++iter2) {
+			for (iter2 = segments.begin(); iter2 != segments.end(); ++iter2) {
 				if (iter2 == iter1) {
 					continue;
 				}
@@ -416,14 +416,14 @@ int TPPLPartition::ConvexPartition_HM(TPPLPoly *p_poly, TPPLPolyList *p_parts) {
 				merged[k++] = poly2[j];
 			}
 
-			pieces.erase(iter2);
+			segments.erase(iter2);
 			*iter1 = merged;
 			i11 = -1;
 		}
 	}
 
-	for (TPPLPoly &piece : pieces) {
-		p_parts->push_back(piece);
+	for (TPPLPoly &segment : segments) {
+		p_parts->push_back(segment);
 	}
 	return 1;
 }

@@ -211,8 +211,8 @@ TEST(Face3Split, CasesAndReports) {
 	}
 }
 
-TEST(Face3Split, PiecesCoverTheFaceOnTheirSides) {
-	// The pieces' areas add up to the face's, and each piece lies on its side.
+TEST(Face3Split, SegmentsCoverTheFaceOnTheirSides) {
+	// The segments' areas add up to the face's, and each segment lies on its side.
 	RandomPCG rng(31);
 	int split_count = 0;
 	for (int n = 0; n < 300; n++) {

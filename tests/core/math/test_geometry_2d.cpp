@@ -361,9 +361,9 @@ TEST(Geometry2D, PolylineAgainstPolygon) {
 
 	Vector<Vector<Vector2>> outside = Geometry2D::clip_polyline_with_polygon(line, square);
 	ASSERT_EQ(outside.size(), 2);
-	for (const Vector<Vector2> &piece : outside) {
-		EXPECT_NEAR(polyline_length(piece), 2, 1e-4);
-		Vector2 middle = (piece[0] + piece[piece.size() - 1]) / 2;
+	for (const Vector<Vector2> &segment : outside) {
+		EXPECT_NEAR(polyline_length(segment), 2, 1e-4);
+		Vector2 middle = (segment[0] + segment[segment.size() - 1]) / 2;
 		EXPECT_FALSE(Geometry2D::is_point_in_polygon(middle, square));
 	}
 

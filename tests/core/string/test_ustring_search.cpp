@@ -330,23 +330,23 @@ TEST(StringSplit, FromTheRight) {
 	}
 }
 
-// Splits with more pieces than are kept aside during the first pass.
-TEST(StringSplit, ManyPieces) {
+// Splits with more segments than are kept aside during the first pass.
+TEST(StringSplit, ManySegments) {
 	std::string text;
 	Strings all, non_empty;
 	for (int i = 0; i < 70; i++) {
-		const std::string piece = i % 3 == 0 ? "" : std::to_string(i);
-		text += (i ? "," : "") + piece;
-		all.push_back(piece);
-		if (!piece.empty()) {
-			non_empty.push_back(piece);
+		const std::string segment = i % 3 == 0 ? "" : std::to_string(i);
+		text += (i ? "," : "") + segment;
+		all.push_back(segment);
+		if (!segment.empty()) {
+			non_empty.push_back(segment);
 		}
 	}
 	const String s = text.c_str();
 	EXPECT_EQ(segments(s.split(",")), all);
 	EXPECT_EQ(segments(s.split(",", false)), non_empty);
 
-	// The 41st piece is the rest of the text, delimiters included.
+	// The 41st segment is the rest of the text, delimiters included.
 	Strings capped(all.begin(), all.begin() + 40);
 	std::string rest;
 	for (size_t i = 40; i < all.size(); i++) {
