@@ -1,5 +1,6 @@
 #include "core/io/ip_address.h"
 
+#include "core/string/char_utils.h"
 #include "core/string/ustring.h"
 
 #include <cstring>
@@ -27,13 +28,13 @@ bool IPAddress::_parse_ipv4(const String &p_string, int p_start, uint8_t *r_octe
 			}
 			i++;
 		}
-		if (i >= len || p_string[i] < '0' || p_string[i] > '9') {
+		if (i >= len || !is_digit(p_string[i])) {
 			return false;
 		}
 		// Leading zeros are allowed and the field stays decimal; the value
 		// may never pass 255, however many digits follow.
 		uint32_t value = 0;
-		while (i < len && p_string[i] >= '0' && p_string[i] <= '9') {
+		while (i < len && is_digit(p_string[i])) {
 			value = value * 10 + (p_string[i] - '0');
 			if (value > 255) {
 				return false;

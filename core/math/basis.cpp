@@ -1,5 +1,6 @@
 #include "core/math/basis.h"
 
+#include "core/math/transform_blend.h"
 #include "core/string/ustring.h"
 
 namespace {
@@ -560,38 +561,7 @@ Basis::operator String() const {
 Quaternion Basis::get_quaternion() const {
 	ERR_FAIL_COND_V_MSG(!is_rotation(), Quaternion(), "Basis " + operator String() + " must be normalized in order to be casted to a Quaternion. Use get_rotation_quaternion() or call orthonormalized() if the Basis contains linearly independent vectors.");
 
-	// Trace-based conversion: when the trace is not positive, start from the
-	// largest diagonal element so that the square root stays well away from
-	// zero.
-	const Basis &m = *this;
-	real_t trace = m.rows[0][0] + m.rows[1][1] + m.rows[2][2];
-	real_t temp[4];
-
-	if (trace > 0.0f) {
-		real_t s = Math::sqrt(trace + 1.0f);
-		temp[3] = (s * 0.5f);
-		s = 0.5f / s;
-
-		temp[0] = ((m.rows[2][1] - m.rows[1][2]) * s);
-		temp[1] = ((m.rows[0][2] - m.rows[2][0]) * s);
-		temp[2] = ((m.rows[1][0] - m.rows[0][1]) * s);
-	} else {
-		int i = m.rows[0][0] < m.rows[1][1]
-				? (m.rows[1][1] < m.rows[2][2] ? 2 : 1)
-				: (m.rows[0][0] < m.rows[2][2] ? 2 : 0);
-		int j = (i + 1) % 3;
-		int k = (i + 2) % 3;
-
-		real_t s = Math::sqrt(m.rows[i][i] - m.rows[j][j] - m.rows[k][k] + 1.0f);
-		temp[i] = s * 0.5f;
-		s = 0.5f / s;
-
-		temp[3] = (m.rows[k][j] - m.rows[j][k]) * s;
-		temp[j] = (m.rows[j][i] + m.rows[i][j]) * s;
-		temp[k] = (m.rows[k][i] + m.rows[i][k]) * s;
-	}
-
-	return Quaternion(temp[0], temp[1], temp[2], temp[3]);
+	return TransformBlend::basis_to_quaternion_unchecked(*this);
 }
 
 void Basis::set_quaternion(const Quaternion &p_quaternion) {

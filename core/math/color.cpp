@@ -31,70 +31,38 @@ static _FORCE_INLINE_ uint64_t _pack_channel(float p_channel, float p_scale, uin
 	return (uint64_t)i & p_mask;
 }
 
+// Four channels packed into fields of p_bits each, the first one highest.
+static _FORCE_INLINE_ uint64_t _pack_channels(float p_first, float p_second, float p_third, float p_fourth, int p_bits) {
+	const uint64_t mask = (uint64_t(1) << p_bits) - 1;
+	const float scale = (float)mask;
+	uint64_t c = _pack_channel(p_first, scale, mask);
+	c = (c << p_bits) | _pack_channel(p_second, scale, mask);
+	c = (c << p_bits) | _pack_channel(p_third, scale, mask);
+	return (c << p_bits) | _pack_channel(p_fourth, scale, mask);
+}
+
 uint32_t Color::to_rgba32() const {
-	uint32_t c = (uint32_t)_pack_channel(r, 255.0f, 0xFF);
-	c <<= 8;
-	c |= (uint32_t)_pack_channel(g, 255.0f, 0xFF);
-	c <<= 8;
-	c |= (uint32_t)_pack_channel(b, 255.0f, 0xFF);
-	c <<= 8;
-	c |= (uint32_t)_pack_channel(a, 255.0f, 0xFF);
-	return c;
+	return (uint32_t)_pack_channels(r, g, b, a, 8);
 }
 
 uint32_t Color::to_argb32() const {
-	uint32_t c = (uint32_t)_pack_channel(a, 255.0f, 0xFF);
-	c <<= 8;
-	c |= (uint32_t)_pack_channel(r, 255.0f, 0xFF);
-	c <<= 8;
-	c |= (uint32_t)_pack_channel(g, 255.0f, 0xFF);
-	c <<= 8;
-	c |= (uint32_t)_pack_channel(b, 255.0f, 0xFF);
-	return c;
+	return (uint32_t)_pack_channels(a, r, g, b, 8);
 }
 
 uint32_t Color::to_abgr32() const {
-	uint32_t c = (uint32_t)_pack_channel(a, 255.0f, 0xFF);
-	c <<= 8;
-	c |= (uint32_t)_pack_channel(b, 255.0f, 0xFF);
-	c <<= 8;
-	c |= (uint32_t)_pack_channel(g, 255.0f, 0xFF);
-	c <<= 8;
-	c |= (uint32_t)_pack_channel(r, 255.0f, 0xFF);
-	return c;
+	return (uint32_t)_pack_channels(a, b, g, r, 8);
 }
 
 uint64_t Color::to_rgba64() const {
-	uint64_t c = _pack_channel(r, 65535.0f, 0xFFFF);
-	c <<= 16;
-	c |= _pack_channel(g, 65535.0f, 0xFFFF);
-	c <<= 16;
-	c |= _pack_channel(b, 65535.0f, 0xFFFF);
-	c <<= 16;
-	c |= _pack_channel(a, 65535.0f, 0xFFFF);
-	return c;
+	return _pack_channels(r, g, b, a, 16);
 }
 
 uint64_t Color::to_argb64() const {
-	uint64_t c = _pack_channel(a, 65535.0f, 0xFFFF);
-	c <<= 16;
-	c |= _pack_channel(r, 65535.0f, 0xFFFF);
-	c <<= 16;
-	c |= _pack_channel(g, 65535.0f, 0xFFFF);
-	c <<= 16;
-	c |= _pack_channel(b, 65535.0f, 0xFFFF);
-	return c;
+	return _pack_channels(a, r, g, b, 16);
 }
 
 uint64_t Color::to_abgr64() const {
-	uint64_t c = _pack_channel(a, 65535.0f, 0xFFFF);
-	c <<= 16;
-	c |= _pack_channel(b, 65535.0f, 0xFFFF);
-	c <<= 16;
-	c |= _pack_channel(g, 65535.0f, 0xFFFF);
-	c <<= 16;
-	c |= _pack_channel(r, 65535.0f, 0xFFFF);
-	return c;
+	return _pack_channels(a, b, g, r, 16);
 }
 
 Color Color::hex(uint32_t p_hex) {

@@ -20,18 +20,22 @@ void DynamicBVH::_delete_node(Node *p_node) {
 	node_allocator.free(p_node);
 }
 
-// Children go back to the pool before their parent. The walk is iterative
-// because a tree of many equal boxes degenerates into one long chain.
-void DynamicBVH::_recurse_delete_node(Node *p_node) {
+namespace {
+
+// Visits every node of the subtree, children before their parent and the
+// first child's subtree first. The walk is iterative because a tree of many
+// equal boxes degenerates into one long chain.
+template <typename TNode, typename TVisit>
+void _visit_post_order(TNode *p_root, TVisit &&p_visit) {
 	struct Frame {
-		Node *node;
+		TNode *node;
 		bool expanded;
 	};
 	LocalVector<Frame> stack;
-	stack.push_back({ p_node, false });
+	stack.push_back({ p_root, false });
 	while (!stack.is_empty()) {
 		Frame &top = stack[stack.size() - 1];
-		Node *node = top.node;
+		TNode *node = top.node;
 		if (node->is_internal() && !top.expanded) {
 			top.expanded = true;
 			stack.push_back({ node->children[1], false });
@@ -39,11 +43,20 @@ void DynamicBVH::_recurse_delete_node(Node *p_node) {
 			continue;
 		}
 		stack.resize(stack.size() - 1);
-		if (node == bvh_root) {
+		p_visit(node);
+	}
+}
+
+} // namespace
+
+// Children go back to the pool before their parent.
+void DynamicBVH::_recurse_delete_node(Node *p_node) {
+	_visit_post_order(p_node, [this](Node *p_visited) {
+		if (p_visited == bvh_root) {
 			bvh_root = nullptr;
 		}
-		_delete_node(node);
-	}
+		_delete_node(p_visited);
+	});
 }
 
 void DynamicBVH::_insert_leaf(Node *p_root, Node *p_leaf) {
@@ -119,28 +132,13 @@ DynamicBVH::Node *DynamicBVH::_remove_leaf(Node *p_leaf) {
 // Collects the leaves, first child first, and returns every internal node
 // to the pool after its two subtrees.
 void DynamicBVH::_fetch_leaves(Node *p_root, LocalVector<Node *> &r_leaves) {
-	struct Frame {
-		Node *node;
-		bool expanded;
-	};
-	LocalVector<Frame> stack;
-	stack.push_back({ p_root, false });
-	while (!stack.is_empty()) {
-		Frame &top = stack[stack.size() - 1];
-		Node *node = top.node;
-		if (node->is_internal() && !top.expanded) {
-			top.expanded = true;
-			stack.push_back({ node->children[1], false });
-			stack.push_back({ node->children[0], false });
-			continue;
-		}
-		stack.resize(stack.size() - 1);
-		if (node->is_internal()) {
-			_delete_node(node);
+	_visit_post_order(p_root, [this, &r_leaves](Node *p_visited) {
+		if (p_visited->is_internal()) {
+			_delete_node(p_visited);
 		} else {
-			r_leaves.push_back(node);
+			r_leaves.push_back(p_visited);
 		}
-	}
+	});
 }
 
 // Moves the leaves left of the axis through p_org to the front and returns

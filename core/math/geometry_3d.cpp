@@ -427,10 +427,8 @@ void Geometry3D::MeshData::compact_vertices() {
 	}
 
 	LocalVector<Vector3> new_vertices;
+	// Resizing zero-fills: an index no face or edge uses stays at the origin.
 	new_vertices.resize(vertex_remap.size());
-	for (uint32_t i = 0; i < new_vertices.size(); i++) {
-		new_vertices[i] = Vector3();
-	}
 	for (uint32_t i = 0; i < vertices.size(); i++) {
 		const int *found = vertex_remap.getptr((int)i);
 		if (found) {
@@ -773,7 +771,11 @@ void _plot_face_cells(WrapGrid &p_grid, int x, int y, int z, int len_x, int len_
 // Depth-first flood of the empty cells reachable from (x, y, z), marking
 // them exterior. The search stack lives in the cells' step and back-link
 // bits.
-void _mark_outside(WrapGrid &p_grid, int x, int y, int z, int len_x, int len_y, int len_z) {
+void _mark_outside(WrapGrid &p_grid, int x, int y, int z) {
+	const int len_x = p_grid.len_x;
+	const int len_y = p_grid.len_y;
+	const int len_z = p_grid.len_z;
+
 	if (p_grid.at(x, y, z) & (CELL_SOLID | CELL_EXTERIOR)) {
 		return; // Solid, or already flooded.
 	}
@@ -935,20 +937,20 @@ Vector<Face3> Geometry3D::wrap_faces(const Vector<Face3> &p_array, real_t *p_err
 	// Flood the exterior in from every border cell.
 	for (int i = 0; i < div_x; i++) {
 		for (int j = 0; j < div_y; j++) {
-			_mark_outside(grid, i, j, 0, div_x, div_y, div_z);
-			_mark_outside(grid, i, j, div_z - 1, div_x, div_y, div_z);
+			_mark_outside(grid, i, j, 0);
+			_mark_outside(grid, i, j, div_z - 1);
 		}
 	}
 	for (int i = 0; i < div_z; i++) {
 		for (int j = 0; j < div_y; j++) {
-			_mark_outside(grid, 0, j, i, div_x, div_y, div_z);
-			_mark_outside(grid, div_x - 1, j, i, div_x, div_y, div_z);
+			_mark_outside(grid, 0, j, i);
+			_mark_outside(grid, div_x - 1, j, i);
 		}
 	}
 	for (int i = 0; i < div_x; i++) {
 		for (int j = 0; j < div_z; j++) {
-			_mark_outside(grid, i, 0, j, div_x, div_y, div_z);
-			_mark_outside(grid, i, div_y - 1, j, div_x, div_y, div_z);
+			_mark_outside(grid, i, 0, j);
+			_mark_outside(grid, i, div_y - 1, j);
 		}
 	}
 

@@ -95,52 +95,19 @@ bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_re
 	// This rectangle's own axes first: every transformed corner on the far
 	// side of one bound separates the two. A corner lying on the bound does
 	// not count as inside.
-	const real_t low_y = position.y;
-	const real_t high_y = position.y + size.y;
-	const real_t low_x = position.x;
-	const real_t high_x = position.x + size.x;
-
-	bool found = false;
-	for (const Vector2 &point : xf_points) {
-		if (point.y > low_y) {
-			found = true;
-			break;
+	const Vector2 end = position + size;
+	auto any_corner = [&xf_points](auto p_inside) {
+		for (const Vector2 &point : xf_points) {
+			if (p_inside(point)) {
+				return true;
+			}
 		}
-	}
-	if (!found) {
 		return false;
-	}
-
-	found = false;
-	for (const Vector2 &point : xf_points) {
-		if (point.y < high_y) {
-			found = true;
-			break;
-		}
-	}
-	if (!found) {
-		return false;
-	}
-
-	found = false;
-	for (const Vector2 &point : xf_points) {
-		if (point.x > low_x) {
-			found = true;
-			break;
-		}
-	}
-	if (!found) {
-		return false;
-	}
-
-	found = false;
-	for (const Vector2 &point : xf_points) {
-		if (point.x < high_x) {
-			found = true;
-			break;
-		}
-	}
-	if (!found) {
+	};
+	if (!any_corner([&](const Vector2 &p_point) { return p_point.y > position.y; }) ||
+			!any_corner([&](const Vector2 &p_point) { return p_point.y < end.y; }) ||
+			!any_corner([&](const Vector2 &p_point) { return p_point.x > position.x; }) ||
+			!any_corner([&](const Vector2 &p_point) { return p_point.x < end.x; })) {
 		return false;
 	}
 
@@ -148,34 +115,26 @@ bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_re
 	// look for a gap between the ranges (touching ranges overlap).
 	const Vector2 own_points[4] = {
 		position,
-		Vector2(position.x + size.x, position.y),
-		Vector2(position.x, position.y + size.y),
-		Vector2(position.x + size.x, position.y + size.y),
+		Vector2(end.x, position.y),
+		Vector2(position.x, end.y),
+		end,
+	};
+	auto project = [](const Vector2 (&p_points)[4], const Vector2 &p_axis, real_t &r_min, real_t &r_max) {
+		r_min = p_points[0].dot(p_axis);
+		r_max = r_min;
+		for (int i = 1; i < 4; i++) {
+			real_t dp = p_points[i].dot(p_axis);
+			r_min = MIN(dp, r_min);
+			r_max = MAX(dp, r_max);
+		}
 	};
 
 	for (int axis_index = 0; axis_index < 2; axis_index++) {
 		const Vector2 axis = p_xform.columns[axis_index];
-
-		real_t min_a = own_points[0].dot(axis);
-		real_t max_a = min_a;
-		for (int i = 1; i < 4; i++) {
-			real_t dp = own_points[i].dot(axis);
-			min_a = MIN(dp, min_a);
-			max_a = MAX(dp, max_a);
-		}
-
-		real_t min_b = xf_points[0].dot(axis);
-		real_t max_b = min_b;
-		for (int i = 1; i < 4; i++) {
-			real_t dp = xf_points[i].dot(axis);
-			min_b = MIN(dp, min_b);
-			max_b = MAX(dp, max_b);
-		}
-
-		if (min_a > max_b) {
-			return false;
-		}
-		if (min_b > max_a) {
+		real_t min_a, max_a, min_b, max_b;
+		project(own_points, axis, min_a, max_a);
+		project(xf_points, axis, min_b, max_b);
+		if (min_a > max_b || min_b > max_a) {
 			return false;
 		}
 	}

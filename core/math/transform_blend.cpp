@@ -146,8 +146,10 @@ TransformBlend::BlendMethod TransformBlend::test_basis(Basis p_basis, Quaternion
 }
 
 Quaternion TransformBlend::basis_to_quaternion_unchecked(const Basis &p_basis) {
-	// The trace-based conversion of Basis::get_quaternion, without its
-	// rotation test and report.
+	// Basis::get_quaternion checks for a rotation and then converts here.
+	// Trace-based conversion: when the trace is not positive, start from the
+	// largest diagonal element so that the square root stays well away from
+	// zero.
 	const Basis &m = p_basis;
 	real_t trace = m.rows[0][0] + m.rows[1][1] + m.rows[2][2];
 	real_t temp[4];

@@ -42,6 +42,17 @@ _FORCE_INLINE_ uint32_t fastmod(uint32_t p_n, uint64_t p_c, uint32_t p_d) {
 	return (uint32_t)(((unsigned __int128)lowbits * p_d) >> 64);
 }
 
+// Distance of slot p_pos from the home slot of p_hash, going forward with
+// wrap-around, in a table of p_capacity slots (p_capacity_inv its multiplier).
+_FORCE_INLINE_ uint32_t hash_table_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity, uint64_t p_capacity_inv) {
+	const uint32_t home = fastmod(p_hash, p_capacity_inv, p_capacity);
+	return p_pos >= home ? p_pos - home : p_pos - home + p_capacity;
+}
+
+_FORCE_INLINE_ uint32_t hash_table_next_pos(uint32_t p_pos, uint32_t p_capacity) {
+	return p_pos + 1 == p_capacity ? 0 : p_pos + 1;
+}
+
 // Key and value as stored in a map. The key is constant: changing it in
 // place would leave the entry in the wrong slot.
 template <typename TKey, typename TValue>
@@ -125,15 +136,6 @@ private:
 		return hash;
 	}
 
-	_FORCE_INLINE_ static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity, uint64_t p_capacity_inv) {
-		const uint32_t home = fastmod(p_hash, p_capacity_inv, p_capacity);
-		return p_pos >= home ? p_pos - home : p_pos - home + p_capacity;
-	}
-
-	_FORCE_INLINE_ static uint32_t _next_pos(uint32_t p_pos, uint32_t p_capacity) {
-		return p_pos + 1 == p_capacity ? 0 : p_pos + 1;
-	}
-
 	bool _lookup_idx(const TKey &p_key, uint32_t &r_pos) const {
 		if (_elements == nullptr || _size == 0) {
 			return false;
@@ -161,7 +163,7 @@ private:
 		}
 
 		for (uint32_t distance = 1;; distance++) {
-			pos = _next_pos(pos, capacity);
+			pos = hash_table_next_pos(pos, capacity);
 			stored = _hashes[pos];
 			if (stored == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
 				r_pos = pos;
@@ -172,7 +174,7 @@ private:
 			}
 			// Robin Hood keeps probe lengths ordered: an entry closer to its
 			// home than we are to ours means the key is not here.
-			if (distance > _get_probe_length(pos, stored, capacity, capacity_inv)) {
+			if (distance > hash_table_probe_length(pos, stored, capacity, capacity_inv)) {
 				return false;
 			}
 		}
@@ -189,17 +191,17 @@ private:
 		// newcomer; the comparison starts at the next slot.
 		uint32_t distance = 1;
 		if (_hashes[pos] != EMPTY_HASH) {
-			pos = _next_pos(pos, capacity);
+			pos = hash_table_next_pos(pos, capacity);
 			while (_hashes[pos] != EMPTY_HASH) {
 				// Take the slot from an entry that is closer to its home and
 				// carry that entry on instead.
-				const uint32_t existing_probe_len = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
+				const uint32_t existing_probe_len = hash_table_probe_length(pos, _hashes[pos], capacity, capacity_inv);
 				if (existing_probe_len < distance) {
 					SWAP(hash, _hashes[pos]);
 					SWAP(value, _elements[pos]);
 					distance = existing_probe_len;
 				}
-				pos = _next_pos(pos, capacity);
+				pos = hash_table_next_pos(pos, capacity);
 				distance++;
 			}
 		}
@@ -282,13 +284,13 @@ private:
 		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
 		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
 		uint32_t pos = p_pos;
-		uint32_t next_pos = _next_pos(pos, capacity);
+		uint32_t next_pos = hash_table_next_pos(pos, capacity);
 
-		while (_hashes[next_pos] != EMPTY_HASH && _get_probe_length(next_pos, _hashes[next_pos], capacity, capacity_inv) != 0) {
+		while (_hashes[next_pos] != EMPTY_HASH && hash_table_probe_length(next_pos, _hashes[next_pos], capacity, capacity_inv) != 0) {
 			SWAP(_hashes[next_pos], _hashes[pos]);
 			SWAP(_elements[next_pos], _elements[pos]);
 			pos = next_pos;
-			next_pos = _next_pos(pos, capacity);
+			next_pos = hash_table_next_pos(pos, capacity);
 		}
 
 		_hashes[pos] = EMPTY_HASH;
@@ -540,20 +542,7 @@ public:
 		_copy_from(p_other);
 	}
 
-	HashMap(HashMap &&p_other) :
-			_elements(p_other._elements),
-			_hashes(p_other._hashes),
-			_head_element(p_other._head_element),
-			_tail_element(p_other._tail_element),
-			_capacity_idx(p_other._capacity_idx),
-			_size(p_other._size) {
-		p_other._elements = nullptr;
-		p_other._hashes = nullptr;
-		p_other._head_element = nullptr;
-		p_other._tail_element = nullptr;
-		p_other._capacity_idx = MIN_CAPACITY_INDEX;
-		p_other._size = 0;
-	}
+	HashMap(HashMap &&p_other) { _steal(p_other); }
 
 	// A larger capacity of this map stays.
 	HashMap &operator=(const HashMap &p_other) {
@@ -571,18 +560,7 @@ public:
 			return *this;
 		}
 		_release();
-		_elements = p_other._elements;
-		_hashes = p_other._hashes;
-		_head_element = p_other._head_element;
-		_tail_element = p_other._tail_element;
-		_capacity_idx = p_other._capacity_idx;
-		_size = p_other._size;
-		p_other._elements = nullptr;
-		p_other._hashes = nullptr;
-		p_other._head_element = nullptr;
-		p_other._tail_element = nullptr;
-		p_other._capacity_idx = MIN_CAPACITY_INDEX;
-		p_other._size = 0;
+		_steal(p_other);
 		return *this;
 	}
 
@@ -601,5 +579,22 @@ private:
 		}
 		_size = 0;
 		_capacity_idx = MIN_CAPACITY_INDEX;
+	}
+
+	// Takes p_other's storage and elements, leaving it empty at the minimum
+	// capacity.
+	void _steal(HashMap &p_other) {
+		_elements = p_other._elements;
+		_hashes = p_other._hashes;
+		_head_element = p_other._head_element;
+		_tail_element = p_other._tail_element;
+		_capacity_idx = p_other._capacity_idx;
+		_size = p_other._size;
+		p_other._elements = nullptr;
+		p_other._hashes = nullptr;
+		p_other._head_element = nullptr;
+		p_other._tail_element = nullptr;
+		p_other._capacity_idx = MIN_CAPACITY_INDEX;
+		p_other._size = 0;
 	}
 };

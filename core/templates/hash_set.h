@@ -40,15 +40,6 @@ private:
 		return hash;
 	}
 
-	_FORCE_INLINE_ static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity, uint64_t p_capacity_inv) {
-		const uint32_t home = fastmod(p_hash, p_capacity_inv, p_capacity);
-		return p_pos >= home ? p_pos - home : p_pos - home + p_capacity;
-	}
-
-	_FORCE_INLINE_ static uint32_t _next_pos(uint32_t p_pos, uint32_t p_capacity) {
-		return p_pos + 1 == p_capacity ? 0 : p_pos + 1;
-	}
-
 	// On success r_pos is the key's index in _keys, not its slot.
 	bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
 		if (_keys == nullptr || _size == 0) {
@@ -75,7 +66,7 @@ private:
 		}
 
 		for (uint32_t distance = 1;; distance++) {
-			pos = _next_pos(pos, capacity);
+			pos = hash_table_next_pos(pos, capacity);
 			stored = _hashes[pos];
 			if (stored == p_hash && Comparator::compare(_keys[_hash_to_key[pos]], p_key)) {
 				r_pos = _hash_to_key[pos];
@@ -84,7 +75,7 @@ private:
 			if (stored == EMPTY_HASH) {
 				return false;
 			}
-			if (distance > _get_probe_length(pos, stored, capacity, capacity_inv)) {
+			if (distance > hash_table_probe_length(pos, stored, capacity, capacity_inv)) {
 				return false;
 			}
 		}
@@ -103,9 +94,9 @@ private:
 		// newcomer; the comparison starts at the next slot.
 		uint32_t distance = 1;
 		if (_hashes[pos] != EMPTY_HASH) {
-			pos = _next_pos(pos, capacity);
+			pos = hash_table_next_pos(pos, capacity);
 			while (_hashes[pos] != EMPTY_HASH) {
-				const uint32_t existing_probe_len = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
+				const uint32_t existing_probe_len = hash_table_probe_length(pos, _hashes[pos], capacity, capacity_inv);
 				if (existing_probe_len < distance) {
 					SWAP(hash, _hashes[pos]);
 					const uint32_t displaced = _hash_to_key[pos];
@@ -114,7 +105,7 @@ private:
 					index = displaced;
 					distance = existing_probe_len;
 				}
-				pos = _next_pos(pos, capacity);
+				pos = hash_table_next_pos(pos, capacity);
 				distance++;
 			}
 		}
@@ -246,11 +237,11 @@ public:
 		const uint32_t capacity = HASH_TABLE_SIZE_PRIMES[_capacity_idx];
 		const uint64_t capacity_inv = HASH_TABLE_SIZE_PRIMES_INV[_capacity_idx];
 		uint32_t pos = _key_to_hash[key_pos];
-		uint32_t next_pos = _next_pos(pos, capacity);
+		uint32_t next_pos = hash_table_next_pos(pos, capacity);
 
 		// Backward shift: pull the following entries one slot back until one
 		// is at its home or the run ends, so no probe chain keeps a hole.
-		while (_hashes[next_pos] != EMPTY_HASH && _get_probe_length(next_pos, _hashes[next_pos], capacity, capacity_inv) != 0) {
+		while (_hashes[next_pos] != EMPTY_HASH && hash_table_probe_length(next_pos, _hashes[next_pos], capacity, capacity_inv) != 0) {
 			const uint32_t kpos = _hash_to_key[pos];
 			const uint32_t kpos_next = _hash_to_key[next_pos];
 			SWAP(_key_to_hash[kpos], _key_to_hash[kpos_next]);
@@ -258,7 +249,7 @@ public:
 			SWAP(_hash_to_key[next_pos], _hash_to_key[pos]);
 
 			pos = next_pos;
-			next_pos = _next_pos(pos, capacity);
+			next_pos = hash_table_next_pos(pos, capacity);
 		}
 
 		_hashes[pos] = EMPTY_HASH;

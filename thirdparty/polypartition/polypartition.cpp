@@ -51,16 +51,18 @@ void TPPLPoly::Invert() {
 	}
 }
 
+static tppl_float tppl_cross(const TPPLPoint &p_o, const TPPLPoint &p_a, const TPPLPoint &p_b) {
+	return (p_a.x - p_o.x) * (p_b.y - p_o.y) - (p_a.y - p_o.y) * (p_b.x - p_o.x);
+}
+
 // Corners are taken counter-clockwise: p_p2 is convex when p_p3 lies strictly
 // to the left of p_p1 -> p_p2.
 bool TPPLPartition::is_convex(const TPPLPoint &p_p1, const TPPLPoint &p_p2, const TPPLPoint &p_p3) {
-	tppl_float turn = (p_p3.y - p_p1.y) * (p_p2.x - p_p1.x) - (p_p3.x - p_p1.x) * (p_p2.y - p_p1.y);
-	return turn > 0;
+	return tppl_cross(p_p1, p_p2, p_p3) > 0;
 }
 
 bool TPPLPartition::is_reflex(const TPPLPoint &p_p1, const TPPLPoint &p_p2, const TPPLPoint &p_p3) {
-	tppl_float turn = (p_p3.y - p_p1.y) * (p_p2.x - p_p1.x) - (p_p3.x - p_p1.x) * (p_p2.y - p_p1.y);
-	return turn < 0;
+	return tppl_cross(p_p1, p_p2, p_p3) < 0;
 }
 
 // Strictly inside the counter-clockwise triangle: a point on an edge is not.
@@ -75,10 +77,6 @@ bool TPPLPartition::in_cone(const TPPLPoint &p_p1, const TPPLPoint &p_p2, const 
 		return is_convex(p_p1, p_p2, p_p) && is_convex(p_p2, p_p3, p_p);
 	}
 	return is_convex(p_p1, p_p2, p_p) || is_convex(p_p2, p_p3, p_p);
-}
-
-static tppl_float tppl_cross(const TPPLPoint &p_o, const TPPLPoint &p_a, const TPPLPoint &p_b) {
-	return (p_a.x - p_o.x) * (p_b.y - p_o.y) - (p_a.y - p_o.y) * (p_b.x - p_o.x);
 }
 
 // Segments that share an end point do not cross; touching a segment anywhere

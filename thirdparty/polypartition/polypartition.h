@@ -52,7 +52,6 @@ public:
 	const TPPLPoint &GetPoint(long p_i) const { return points[p_i]; }
 	TPPLPoint &operator[](long p_i) { return points[p_i]; }
 	const TPPLPoint &operator[](long p_i) const { return points[p_i]; }
-	TPPLPoint *GetPoints() { return points.data(); }
 
 	// Counter-clockwise means positive area with y up; a polygon without area
 	// has no orientation.
