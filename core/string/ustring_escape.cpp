@@ -70,19 +70,6 @@ String String::xml_escape(bool p_escape_quotes) const {
 	return escaped;
 }
 
-static _FORCE_INLINE_ int _hex_digit_value(char32_t p_char) {
-	if (p_char >= '0' && p_char <= '9') {
-		return p_char - '0';
-	}
-	if (p_char >= 'a' && p_char <= 'f') {
-		return p_char - 'a' + 10;
-	}
-	if (p_char >= 'A' && p_char <= 'F') {
-		return p_char - 'A' + 10;
-	}
-	return -1;
-}
-
 static _FORCE_INLINE_ bool _has_entity(const char32_t *p_src, int p_src_len, const char *p_entity, int p_entity_len) {
 	if (p_src_len < p_entity_len) {
 		return false;
@@ -117,7 +104,7 @@ static int _xml_entity_at(const char32_t *p_src, int p_src_len, bool p_report, c
 					r_char = value;
 					return i + 1;
 				}
-				const int digit = _hex_digit_value(c);
+				const int digit = hex_digit_value(c);
 				// More than eight significant digits would not fit.
 				if (digit < 0 || value > 0x0FFFFFFF) {
 					return 0;
@@ -249,7 +236,7 @@ static String _uri_decode(const String &p_src, bool p_plus_is_space) {
 		if (ord == '%' && i + 2 < src_len && escape_byte(src[i + 1]) && escape_byte(src[i + 2])) {
 			uint8_t value = 0;
 			for (int j = 1; j <= 2; j++) {
-				const int digit = _hex_digit_value(src[i + j]);
+				const int digit = hex_digit_value(src[i + j]);
 				if (digit < 0) {
 					break;
 				}

@@ -1,6 +1,7 @@
 #include "core/string/ustring.h"
 
 #include "core/error/error_macros.h"
+#include "core/string/char_utils.h"
 #include "core/string/grisu2.h"
 
 #include <cmath>
@@ -189,13 +190,8 @@ int64_t String::hex_to_int() const {
 
 	uint64_t hex = 0;
 	while (*s) {
-		const char32_t c = _lower_ascii(*s);
-		uint64_t n;
-		if (_is_digit(c)) {
-			n = c - '0';
-		} else if (c >= 'a' && c <= 'f') {
-			n = c - 'a' + 10;
-		} else {
+		const int n = hex_digit_value(*s);
+		if (n < 0) {
 			String code = num_uint64(*s, 16, true);
 			while (code.length() < 4) {
 				code = "0" + code;
@@ -384,19 +380,6 @@ String String::hex_encode_buffer(const uint8_t *p_buffer, int p_len) {
 	return s;
 }
 
-static _FORCE_INLINE_ int _hex_nibble(char32_t p_char) {
-	if (_is_digit(p_char)) {
-		return p_char - '0';
-	}
-	if (p_char >= 'a' && p_char <= 'f') {
-		return p_char - 'a' + 10;
-	}
-	if (p_char >= 'A' && p_char <= 'F') {
-		return p_char - 'A' + 10;
-	}
-	return -1;
-}
-
 Vector<uint8_t> String::hex_decode() const {
 	ERR_FAIL_COND_V_MSG(length() % 2 != 0, Vector<uint8_t>(), "Hexadecimal string of uneven length.");
 
@@ -409,7 +392,7 @@ Vector<uint8_t> String::hex_decode() const {
 	uint8_t *dst = out.ptrw();
 	const char32_t *src = get_data();
 	for (int i = 0; i < length(); i++) {
-		const int nibble = _hex_nibble(src[i]);
+		const int nibble = hex_digit_value(src[i]);
 		if (nibble < 0) {
 			ERR_FAIL_V_MSG(Vector<uint8_t>(), "Invalid hexadecimal character \"" + _report_text(src + i, 1) + "\" at index " + num_int64(i) + ".");
 		}

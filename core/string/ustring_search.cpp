@@ -153,44 +153,19 @@ static _FORCE_INLINE_ int _cstr_len(const char *p_str) {
 
 int String::find_char(char32_t p_char, int p_from) const {
 	const int len = length();
-	if (len == 0) {
-		return -1;
-	}
-	int64_t from = p_from;
+	const int from = _resolve_start(len, 1, p_from);
 	if (from < 0) {
-		from += len;
-	}
-	if (from < 0 || from >= len) {
 		return -1;
 	}
-	const char32_t *src = get_data();
-	for (int i = (int)from; i < len; i++) {
-		if (src[i] == p_char) {
-			return i;
-		}
-	}
-	return -1;
+	return _scan_char(get_data(), from, len, p_char);
 }
 
 int String::rfind_char(char32_t p_char, int p_from) const {
-	const int len = length();
-	if (len == 0) {
-		return -1;
-	}
-	int64_t from = p_from;
+	const int from = _resolve_start(length(), 1, p_from);
 	if (from < 0) {
-		from += len;
-	}
-	if (from < 0 || from >= len) {
 		return -1;
 	}
-	const char32_t *src = get_data();
-	for (int i = (int)from; i >= 0; i--) {
-		if (src[i] == p_char) {
-			return i;
-		}
-	}
-	return -1;
+	return _find_backward(get_data(), &p_char, 1, from);
 }
 
 int String::find(const String &p_str, int p_from) const {

@@ -34,10 +34,6 @@ static _FORCE_INLINE_ bool _is_ascii_identifier_char(char32_t p_char) {
 	return (p_char >= 'a' && p_char <= 'z') || (p_char >= 'A' && p_char <= 'Z') || (p_char >= '0' && p_char <= '9') || p_char == '_';
 }
 
-static _FORCE_INLINE_ bool _is_hex_digit(char32_t p_char) {
-	return (p_char >= '0' && p_char <= '9') || (p_char >= 'a' && p_char <= 'f') || (p_char >= 'A' && p_char <= 'F');
-}
-
 // Characters that no file system in use accepts in a file name, in the order
 // in which they are replaced.
 static const char *const invalid_filename_characters = ":/\\?*\"|%<>";
@@ -52,7 +48,7 @@ bool String::is_valid_hex_number(bool p_with_prefix) const {
 	}
 	const char32_t *src = get_data();
 	if (len == 1) {
-		return !p_with_prefix && _is_hex_digit(src[0]);
+		return !p_with_prefix && is_hex_digit(src[0]);
 	}
 
 	int from = 0;
@@ -74,7 +70,7 @@ bool String::is_valid_hex_number(bool p_with_prefix) const {
 	}
 
 	for (int i = from; i < len; i++) {
-		if (!_is_hex_digit(src[i])) {
+		if (!is_hex_digit(src[i])) {
 			return false;
 		}
 	}

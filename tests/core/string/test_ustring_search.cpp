@@ -104,6 +104,12 @@ TEST(StringFind, CharStartPositions) {
 		{ "abca", 'z', 0, -1, -1 },
 		{ "", 'a', 0, -1, -1 },
 		{ "", 'a', -1, -1, -1 },
+		// Longer texts are scanned a block at a time: hits inside and after
+		// the first blocks, and starts in the middle of a block.
+		{ "abcdefghijklmnopqrstuvwxyz", 'q', 3, 16, -1 },
+		{ "abcdefghijklmnopqrstuvwxyz", 'z', 0, 25, -1 },
+		{ "abcdefghijklmnopqrstuvwxyz", 'q', 17, -1, 16 },
+		{ "abcdefghijklmnopqrstuvwxyzq", 'q', 17, 26, 16 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.from));
