@@ -1,5 +1,6 @@
 #include "core/io/ip_address.h"
 
+#include "core/error/error_macros.h"
 #include "core/string/char_utils.h"
 #include "core/string/ustring.h"
 
@@ -165,4 +166,114 @@ bool IPAddress::is_valid_ip_address(const String &p_string) {
 		return _parse_ipv4(p_string, 0, bytes + 12);
 	}
 	return false;
+}
+
+void IPAddress::clear() {
+	memset(field8, 0, sizeof(field8));
+	valid = false;
+	wildcard = false;
+}
+
+bool IPAddress::is_ipv4() const {
+	return field32[0] == 0 && field32[1] == 0 && field16[4] == 0 && field16[5] == 0xffff;
+}
+
+const uint8_t *IPAddress::get_ipv4() const {
+	ERR_FAIL_COND_V_MSG(!is_ipv4(), &(field8[12]), "IPv4 requested, but current IP is IPv6.");
+	return &(field8[12]);
+}
+
+void IPAddress::set_ipv4(const uint8_t *p_ip) {
+	clear();
+	valid = true;
+	field16[5] = 0xffff;
+	memcpy(&field8[12], p_ip, 4);
+}
+
+const uint8_t *IPAddress::get_ipv6() const {
+	return field8;
+}
+
+void IPAddress::set_ipv6(const uint8_t *p_buf) {
+	clear();
+	valid = true;
+	memcpy(field8, p_buf, 16);
+}
+
+bool IPAddress::operator==(const IPAddress &p_ip) const {
+	if (!valid || !p_ip.valid) {
+		return false;
+	}
+	for (int i = 0; i < 4; i++) {
+		if (field32[i] != p_ip.field32[i]) {
+			return false;
+		}
+	}
+	return true;
+}
+
+IPAddress::operator String() const {
+	if (wildcard) {
+		return "*";
+	}
+	if (!valid) {
+		return String();
+	}
+	if (is_ipv4()) {
+		return String::num_uint64(field8[12]) + "." + String::num_uint64(field8[13]) + "." + String::num_uint64(field8[14]) + "." + String::num_uint64(field8[15]);
+	}
+	String ret;
+	for (int i = 0; i < 8; i++) {
+		if (i > 0) {
+			ret += ":";
+		}
+		const uint16_t group = (uint16_t)((field8[i * 2] << 8) | field8[i * 2 + 1]);
+		ret += String::num_uint64(group, 16);
+	}
+	return ret;
+}
+
+IPAddress::IPAddress(const String &p_string) {
+	clear();
+
+	if (p_string == "*") {
+		// Binding to any address; not an address in itself.
+		wildcard = true;
+		return;
+	}
+
+	const int len = p_string.length();
+	if (len <= 39 && p_string.find_char(':') != -1) {
+		valid = _parse_ipv6(p_string, field8);
+		ERR_FAIL_COND_MSG(!valid, "Invalid IPv6 address: " + p_string);
+		return;
+	}
+	if (len > 15) {
+		ERR_PRINT("Invalid IP address.");
+		return;
+	}
+
+	field16[5] = 0xffff;
+	valid = _parse_ipv4(p_string, 0, &field8[12]);
+	ERR_FAIL_COND_MSG(!valid, "Invalid IPv4 address: " + p_string);
+}
+
+IPAddress::IPAddress(uint32_t p_a, uint32_t p_b, uint32_t p_c, uint32_t p_d, bool p_is_v6) {
+	clear();
+	valid = true;
+	if (!p_is_v6) {
+		field16[5] = 0xffff;
+		field8[12] = p_a & 0xff;
+		field8[13] = p_b & 0xff;
+		field8[14] = p_c & 0xff;
+		field8[15] = p_d & 0xff;
+		return;
+	}
+	const uint32_t words[4] = { p_a, p_b, p_c, p_d };
+	for (int i = 0; i < 4; i++) {
+		field8[i * 4 + 0] = (words[i] >> 24) & 0xff;
+		field8[i * 4 + 1] = (words[i] >> 16) & 0xff;
+		field8[i * 4 + 2] = (words[i] >> 8) & 0xff;
+		field8[i * 4 + 3] = words[i] & 0xff;
+	}
 }

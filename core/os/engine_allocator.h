@@ -52,15 +52,38 @@ void operator delete(void *p_mem, void *(*p_allocfunc)(size_t p_size));
 #define memrealloc(m_mem, m_size) Memory::realloc_static(m_mem, m_size)
 #define memfree(m_mem) Memory::free_static(m_mem)
 
-#define memnew(m_class) (new ("") m_class)
-#define memnew_allocator(m_class, m_allocator) (new (m_allocator::alloc) m_class)
+// Objects finish their construction once the constructors of every class
+// have run (type record, post-initialization notification).
+class Object;
+void postinitialize_handler(Object *p_object);
+_FORCE_INLINE_ void postinitialize_handler(const void *) {}
+
+template <typename T>
+_FORCE_INLINE_ T *_post_initialize(T *p_obj) {
+	postinitialize_handler(p_obj);
+	return p_obj;
+}
+
+#define memnew(m_class) _post_initialize(new ("") m_class)
+#define memnew_allocator(m_class, m_allocator) _post_initialize(new (m_allocator::alloc) m_class)
 // The cast keeps a char * target from selecting the description-taking
 // allocating form instead of placement new.
 #define memnew_placement(m_placement, m_class) (new (static_cast<void *>(m_placement)) m_class)
 
-// Destroys an object made with memnew and returns its block to the allocator.
+// Objects are asked first and may refuse their deletion (Object's predelete
+// step); anything else may always be deleted.
+bool predelete_handler(Object *p_object);
+_FORCE_INLINE_ bool predelete_handler(const void *) {
+	return true;
+}
+
+// Destroys an object made with memnew and returns its block to the allocator,
+// unless the object refuses its deletion.
 template <typename T>
 void memdelete(T *p_class) {
+	if (!predelete_handler(p_class)) {
+		return;
+	}
 	if constexpr (!std::is_trivially_destructible_v<T>) {
 		p_class->~T();
 	}
@@ -69,6 +92,9 @@ void memdelete(T *p_class) {
 
 template <typename T, typename A>
 void memdelete_allocator(T *p_class) {
+	if (!predelete_handler(p_class)) {
+		return;
+	}
 	if constexpr (!std::is_trivially_destructible_v<T>) {
 		p_class->~T();
 	}

@@ -66,6 +66,10 @@ public:
 
 	_FORCE_INLINE_ uint32_t hash() const { return _data ? _data->hash : get_empty_hash(); }
 
+	// The address of the interned entry (null for the empty name): a cheap
+	// identity that orders names within one run.
+	_FORCE_INLINE_ const void *data_unique_pointer() const { return (const void *)_data; }
+
 	_FORCE_INLINE_ int length() const { return _data ? _data->name.length() : 0; }
 
 	// Indices up to length() + 1 are readable (the last two read 0); the

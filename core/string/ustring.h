@@ -7,6 +7,7 @@
 #include "core/typedefs.h"
 
 class StringName;
+class Variant;
 
 // The engine's text value: a copy-on-write run of 32-bit code points, always
 // terminated by a 0 character inside its buffer.
@@ -147,6 +148,16 @@ public:
 	String pad_zeros(int p_digits) const;
 	static int decimal_length(int64_t p_value);
 	double to_float() const;
+
+	// Formatting with values (ustring_sprintf.cpp).
+
+	// printf-style patterns filled from values. A bad pattern gives the text
+	// of the error instead of a result and leaves *p_error true; nothing is
+	// printed.
+	String sprintf(const Span<Variant> &p_values, bool *p_error) const;
+	// Replaces placeholders by the values of an Array, a Dictionary or an
+	// Object's properties; every "_" of the placeholder stands for the key.
+	String format(const Variant &p_values, const String &p_placeholder = "{_}") const;
 
 	// Padding, quoting and byte buffers (ustring_buffer.cpp).
 

@@ -618,4 +618,6 @@ extern template class AHashMap<int32_t, int32_t>;
 extern template class AHashMap<uint32_t, int32_t>;
 extern template class AHashMap<String, int32_t>;
 extern template class AHashMap<StringName, StringName>;
+class Variant;
+extern template class AHashMap<StringName, Variant>;
 extern template class AHashMap<StringName, int32_t>;

@@ -414,6 +414,78 @@ public:
 		return true;
 	}
 
+	// Reorders the iteration order by key, stably: p_less(a, b) is true when
+	// a goes before b. Only the links change; the table, the elements and
+	// their addresses stay. An already sorted prefix is kept as one run.
+	template <typename Less>
+	void sort(const Less &p_less) {
+		if (_size < 2) {
+			return;
+		}
+		HashMapElement<TKey, TValue> *last_sorted = _head_element;
+		uint32_t sorted_count = 1;
+		while (last_sorted->next != nullptr && !p_less(last_sorted->next->data.key, last_sorted->data.key)) {
+			last_sorted = last_sorted->next;
+			sorted_count++;
+		}
+		if (last_sorted->next == nullptr) {
+			return;
+		}
+		HashMapElement<TKey, TValue> *rest = last_sorted->next;
+		last_sorted->next = nullptr;
+		rest = _sort_run(rest, _size - sorted_count, p_less);
+		HashMapElement<TKey, TValue> *first = _merge_runs(_head_element, rest, p_less);
+
+		HashMapElement<TKey, TValue> *prev = nullptr;
+		for (HashMapElement<TKey, TValue> *E = first; E != nullptr; E = E->next) {
+			E->prev = prev;
+			prev = E;
+		}
+		_head_element = first;
+		_tail_element = prev;
+	}
+
+private:
+	// Merge sort of a null-terminated run of p_count elements linked by next;
+	// the first half takes the extra element of an odd count.
+	template <typename Less>
+	static HashMapElement<TKey, TValue> *_sort_run(HashMapElement<TKey, TValue> *p_run, uint32_t p_count, const Less &p_less) {
+		if (p_count < 2) {
+			return p_run;
+		}
+		const uint32_t first_count = (p_count + 1) / 2;
+		HashMapElement<TKey, TValue> *middle = p_run;
+		for (uint32_t i = 1; i < first_count; i++) {
+			middle = middle->next;
+		}
+		HashMapElement<TKey, TValue> *second = middle->next;
+		middle->next = nullptr;
+		HashMapElement<TKey, TValue> *a = _sort_run(p_run, first_count, p_less);
+		HashMapElement<TKey, TValue> *b = _sort_run(second, p_count - first_count, p_less);
+		return _merge_runs(a, b, p_less);
+	}
+
+	// Takes from the second run only when its key is strictly less, which
+	// keeps equal or unordered keys in their previous order.
+	template <typename Less>
+	static HashMapElement<TKey, TValue> *_merge_runs(HashMapElement<TKey, TValue> *p_a, HashMapElement<TKey, TValue> *p_b, const Less &p_less) {
+		HashMapElement<TKey, TValue> *result = nullptr;
+		HashMapElement<TKey, TValue> **tail = &result;
+		while (p_a != nullptr && p_b != nullptr) {
+			if (p_less(p_b->data.key, p_a->data.key)) {
+				*tail = p_b;
+				p_b = p_b->next;
+			} else {
+				*tail = p_a;
+				p_a = p_a->next;
+			}
+			tail = &(*tail)->next;
+		}
+		*tail = p_a != nullptr ? p_a : p_b;
+		return result;
+	}
+
+public:
 	// Grows the table ahead of time to hold at least p_new_capacity slots;
 	// never shrinks. Without storage only the index moves.
 	void reserve(uint32_t p_new_capacity) {

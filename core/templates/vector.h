@@ -47,7 +47,10 @@ public:
 
 	_FORCE_INLINE_ Error resize(Size p_size) { return _cowdata.resize(p_size); }
 	_FORCE_INLINE_ Error resize_initialized(Size p_size) { return _cowdata.resize_initialized(p_size); }
-	_FORCE_INLINE_ Error reserve(Size p_size) { return _cowdata.reserve(p_size); }
+	_FORCE_INLINE_ Error reserve(Size p_size) {
+		ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
+		return _cowdata.reserve(p_size);
+	}
 	_FORCE_INLINE_ void clear() { _cowdata._unref(); }
 
 	_FORCE_INLINE_ Error push_back(const T &p_elem) { return _cowdata.push_back(p_elem); }

@@ -1,3 +1,5 @@
+#include "core/object/nrtype.h"
+#include "core/object/object.h"
 #include "core/string/string_name.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@ public:
 		StringName::setup();
 	}
 	void TearDown() override {
+		ObjectDB::cleanup();
+		NRType::cleanup();
 		StringName::cleanup();
 	}
 };

@@ -1,0 +1,331 @@
+#pragma once
+
+#include "core/object/nrtype.h"
+#include "core/object/object_id.h"
+#include "core/os/engine_allocator.h"
+#include "core/os/mutex.h"
+#include "core/os/spin_lock.h"
+#include "core/string/string_name.h"
+#include "core/string/ustring.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/list.h"
+#include "core/templates/safe_refcount.h"
+
+#include <atomic>
+#include <type_traits>
+
+class Variant;
+
+// The class macro. It gives every engine class its static type record, its
+// one-time registration, and the class-level virtual operations that walk the
+// class chain: each class's own hooks (_notification, _set, _get,
+// _property_can_revert, _property_get_revert) take part only when the class
+// declares them itself.
+#define NRCLASS(m_class, m_inherits)                                                                                                      \
+private:                                                                                                                                  \
+	static inline NRType *_nrtype_static = nullptr;                                                                                       \
+	static inline std::atomic<bool> _nrtype_static_created{ false };                                                                      \
+	static inline NonRecursiveMutex _nrtype_static_mutex;                                                                                 \
+	static inline std::atomic<bool> _class_initialized{ false };                                                                          \
+	static inline NonRecursiveMutex _class_initialize_mutex;                                                                              \
+	static inline const char _class_marker = 0;                                                                                           \
+                                                                                                                                          \
+public:                                                                                                                                   \
+	typedef m_class self_type;                                                                                                            \
+	typedef m_inherits super_type;                                                                                                        \
+                                                                                                                                          \
+	static NRType *get_nrtype_static() {                                                                                                  \
+		if (likely(_nrtype_static_created.load(std::memory_order_acquire))) {                                                             \
+			return _nrtype_static;                                                                                                        \
+		}                                                                                                                                 \
+		NonRecursiveMutexGuard guard(_nrtype_static_mutex);                                                                               \
+		if (!_nrtype_static_created.load(std::memory_order_relaxed)) {                                                                    \
+			_nrtype_static = memnew(NRType(m_inherits::get_nrtype_static(), StringName(#m_class)));                                       \
+			NRType::record_static_instance(&_nrtype_static);                                                                              \
+			_nrtype_static_created.store(true, std::memory_order_release);                                                                \
+		}                                                                                                                                 \
+		return _nrtype_static;                                                                                                            \
+	}                                                                                                                                     \
+	static _FORCE_INLINE_ const void *get_class_marker_static() {                                                                         \
+		return &_class_marker;                                                                                                            \
+	}                                                                                                                                     \
+	static void initialize_class() {                                                                                                      \
+		if (likely(_class_initialized.load(std::memory_order_acquire))) {                                                                 \
+			return;                                                                                                                       \
+		}                                                                                                                                 \
+		NonRecursiveMutexGuard guard(_class_initialize_mutex);                                                                            \
+		if (_class_initialized.load(std::memory_order_relaxed)) {                                                                         \
+			return;                                                                                                                       \
+		}                                                                                                                                 \
+		m_inherits::initialize_class();                                                                                                   \
+		get_nrtype_static()->initialize();                                                                                                \
+		_class_initialized.store(true, std::memory_order_release);                                                                        \
+	}                                                                                                                                     \
+	bool is_class_marker(const void *p_marker) const override {                                                                           \
+		return p_marker == &_class_marker || m_inherits::is_class_marker(p_marker);                                                       \
+	}                                                                                                                                     \
+                                                                                                                                          \
+protected:                                                                                                                                \
+	void _class_initialize() override {                                                                                                   \
+		m_class::initialize_class();                                                                                                      \
+	}                                                                                                                                     \
+	NRType *_get_class_nrtype() const override {                                                                                          \
+		return m_class::get_nrtype_static();                                                                                              \
+	}                                                                                                                                     \
+	void _notification_forward(int p_notification) override {                                                                             \
+		m_inherits::_notification_forward(p_notification);                                                                                \
+		if constexpr (std::is_same_v<decltype(&m_class::_notification), void (m_class::*)(int)>) {                                        \
+			m_class::_notification(p_notification);                                                                                       \
+		}                                                                                                                                 \
+	}                                                                                                                                     \
+	void _notification_backward(int p_notification) override {                                                                            \
+		if constexpr (std::is_same_v<decltype(&m_class::_notification), void (m_class::*)(int)>) {                                        \
+			m_class::_notification(p_notification);                                                                                       \
+		}                                                                                                                                 \
+		m_inherits::_notification_backward(p_notification);                                                                               \
+	}                                                                                                                                     \
+	bool _set_dispatch(const StringName &p_name, const Variant &p_value) override {                                                       \
+		if constexpr (std::is_same_v<decltype(&m_class::_set), bool (m_class::*)(const StringName &, const Variant &)>) {                 \
+			if (m_class::_set(p_name, p_value)) {                                                                                         \
+				return true;                                                                                                              \
+			}                                                                                                                             \
+		}                                                                                                                                 \
+		return m_inherits::_set_dispatch(p_name, p_value);                                                                                \
+	}                                                                                                                                     \
+	bool _get_dispatch(const StringName &p_name, Variant &r_ret) const override {                                                         \
+		if constexpr (std::is_same_v<decltype(&m_class::_get), bool (m_class::*)(const StringName &, Variant &) const>) {                 \
+			if (m_class::_get(p_name, r_ret)) {                                                                                           \
+				return true;                                                                                                              \
+			}                                                                                                                             \
+		}                                                                                                                                 \
+		return m_inherits::_get_dispatch(p_name, r_ret);                                                                                  \
+	}                                                                                                                                     \
+	bool _property_can_revert_dispatch(const StringName &p_name) const override {                                                         \
+		if constexpr (std::is_same_v<decltype(&m_class::_property_can_revert), bool (m_class::*)(const StringName &) const>) {            \
+			if (m_class::_property_can_revert(p_name)) {                                                                                  \
+				return true;                                                                                                              \
+			}                                                                                                                             \
+		}                                                                                                                                 \
+		return m_inherits::_property_can_revert_dispatch(p_name);                                                                         \
+	}                                                                                                                                     \
+	bool _property_get_revert_dispatch(const StringName &p_name, Variant &r_ret) const override {                                         \
+		if constexpr (std::is_same_v<decltype(&m_class::_property_get_revert), bool (m_class::*)(const StringName &, Variant &) const>) { \
+			if (m_class::_property_get_revert(p_name, r_ret)) {                                                                           \
+				return true;                                                                                                              \
+			}                                                                                                                             \
+		}                                                                                                                                 \
+		return m_inherits::_property_get_revert_dispatch(p_name, r_ret);                                                                  \
+	}                                                                                                                                     \
+                                                                                                                                          \
+private:
+
+// The base of every engine class. Each object is registered in the object
+// database under an ObjectID from construction to destruction, so holders of
+// an id can always ask whether the object still lives.
+class Object {
+public:
+	// Class-kind markers, one bit per base class that code tests often enough
+	// to skip a class lookup. The RefCounted bit also travels in every
+	// ObjectID.
+	enum KindBit : uint32_t {
+		KIND_REF_COUNTED = 1u << 0,
+		KIND_NODE = 1u << 1,
+		KIND_RESOURCE = 1u << 2,
+		KIND_SCRIPT = 1u << 3,
+		KIND_CANVAS_ITEM = 1u << 4,
+		KIND_CONTROL = 1u << 5,
+		KIND_NODE_2D = 1u << 6,
+		KIND_COLLISION_OBJECT_2D = 1u << 7,
+		KIND_AREA_2D = 1u << 8,
+		KIND_NODE_3D = 1u << 9,
+		KIND_VISUAL_INSTANCE_3D = 1u << 10,
+		KIND_GEOMETRY_INSTANCE_3D = 1u << 11,
+		KIND_COLLISION_OBJECT_3D = 1u << 12,
+		KIND_PHYSICS_BODY_3D = 1u << 13,
+		KIND_MESH_INSTANCE_3D = 1u << 14,
+	};
+
+	enum {
+		NOTIFICATION_POSTINITIALIZE = 0,
+		NOTIFICATION_PREDELETE = 1,
+		NOTIFICATION_EXTENSION_RELOADED = 2,
+		NOTIFICATION_PREDELETE_LATE = 3,
+	};
+
+	typedef Object self_type;
+
+private:
+	friend class ObjectDB;
+	friend class RefCounted;
+
+	static inline NRType *_nrtype_static = nullptr;
+	static inline std::atomic<bool> _nrtype_static_created{ false };
+	static inline NonRecursiveMutex _nrtype_static_mutex;
+	static inline std::atomic<bool> _class_initialized{ false };
+	static inline NonRecursiveMutex _class_initialize_mutex;
+	static inline const char _class_marker = 0;
+
+	// Raised around calls into the object so that "free" can refuse while
+	// one runs; 0 while the constructors run, so that nothing is counted
+	// for calls made from them.
+	std::atomic<uint32_t> _lock_count{ 0 };
+	ObjectID _instance_id;
+
+	uint32_t _kind_mask : 15;
+	uint32_t _signals_blocked : 1;
+	uint32_t _can_translate : 1;
+	uint32_t _emitting : 1;
+	uint32_t _predelete_ok : 1;
+	uint32_t _queued_for_deletion : 1;
+	uint32_t _edited : 1;
+
+	// Insertion order is the listing order. The "metadata/<name>" map points
+	// straight at the stored values, so that reading and writing them as
+	// properties needs no string work.
+	HashMap<StringName, Variant> metadata;
+	HashMap<StringName, Variant *> metadata_properties;
+
+	// Cached by cache_type_record; null before that and while the object is
+	// being released, when the class queries go through the virtual getter
+	// of the construction or destruction stage that runs.
+	NRType *_type_record = nullptr;
+
+	void _construct_object(uint32_t p_kind_mask);
+
+protected:
+	// Base classes that own a kind bit pass it here; it must be in place
+	// before registration, which copies the RefCounted bit into the id.
+	explicit Object(uint32_t p_kind_mask);
+
+	// The class-level operations; NRCLASS overrides them in every class.
+	virtual void _class_initialize() { Object::initialize_class(); }
+	virtual NRType *_get_class_nrtype() const { return Object::get_nrtype_static(); }
+	// The notification chain: forward runs from the root class down,
+	// backward from the most derived class up.
+	virtual void _notification_forward(int) {}
+	virtual void _notification_backward(int) {}
+	virtual bool _set_dispatch(const StringName &, const Variant &) { return false; }
+	virtual bool _get_dispatch(const StringName &, Variant &) const { return false; }
+	virtual bool _property_can_revert_dispatch(const StringName &) const { return false; }
+	virtual bool _property_get_revert_dispatch(const StringName &, Variant &) const { return false; }
+
+	// A class's own hooks; a class that declares one joins the chain.
+	void _notification(int) {}
+	bool _set(const StringName &, const Variant &) { return false; }
+	bool _get(const StringName &, Variant &) const { return false; }
+	bool _property_can_revert(const StringName &) const { return false; }
+	bool _property_get_revert(const StringName &, Variant &) const { return false; }
+
+public:
+	static NRType *get_nrtype_static();
+	static _FORCE_INLINE_ const void *get_class_marker_static() { return &_class_marker; }
+	static void initialize_class();
+	virtual bool is_class_marker(const void *p_marker) const { return p_marker == &_class_marker; }
+
+	_FORCE_INLINE_ ObjectID get_instance_id() const { return _instance_id; }
+	_FORCE_INLINE_ bool is_ref_counted() const { return (_kind_mask & KIND_REF_COUNTED) != 0; }
+	_FORCE_INLINE_ uint32_t get_kind_mask() const { return _kind_mask; }
+
+	// The cached type record, or the one of the class whose stage runs.
+	_FORCE_INLINE_ NRType *get_nrtype() const { return _type_record ? _type_record : _get_class_nrtype(); }
+	const StringName &get_class_name() const { return get_nrtype()->get_name(); }
+	// Names are compared by identity along the class and its ancestors.
+	bool is_class(const StringName &p_class) const;
+	virtual String get_save_class_name() const { return get_class_name(); }
+
+	// The two halves of what the allocation routine runs after every
+	// constructor.
+	void cache_type_record();
+	void send_postinitialize();
+	void finish_construction();
+
+	// Leaves the object database early; the object is then left out of the
+	// leak report.
+	void unregister_from_registry();
+
+	void notification(int p_notification, bool p_reversed = false);
+
+	// The first step of deletion; false when a handler cancelled it.
+	bool predelete();
+	// Called by a handler of NOTIFICATION_PREDELETE to keep the object.
+	void cancel_free();
+
+	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+	bool property_can_revert(const StringName &p_name) const;
+	Variant property_get_revert(const StringName &p_name) const;
+
+	virtual bool has_meta(const StringName &p_name) const;
+	virtual void set_meta(const StringName &p_name, const Variant &p_value);
+	virtual void remove_meta(const StringName &p_name);
+	virtual Variant get_meta(const StringName &p_name, const Variant &p_default) const;
+	Variant get_meta(const StringName &p_name) const;
+	virtual void get_meta_list(List<StringName> *p_list) const;
+	virtual void copy_meta_from(const Object *p_other);
+
+	// "<Class#id>".
+	virtual String default_string_form() const;
+	String to_string();
+
+	bool is_queued_for_deletion() const { return _queued_for_deletion; }
+	void set_message_translation(bool p_enable) { _can_translate = p_enable; }
+	bool can_translate_messages() const { return _can_translate; }
+	void set_block_signals(bool p_block) { _signals_blocked = p_block; }
+	bool is_blocking_signals() const { return _signals_blocked; }
+
+	Object();
+	virtual ~Object();
+
+	Object(const Object &) = delete;
+	Object &operator=(const Object &) = delete;
+};
+
+// The object database: maps ids to live objects.
+class ObjectDB {
+	friend class Object;
+	friend class ObjectDBTestAccess;
+
+	// Bits 0-38 validator, 39-62 the index of a free slot (the free stack),
+	// 63 the reference-counted bit of the registered object.
+	struct Slot {
+		uint64_t validator : 39;
+		uint64_t next_free : 24;
+		uint64_t is_ref_counted : 1;
+		Object *object;
+	};
+
+	static constexpr uint32_t SLOT_BITS = 24;
+	static constexpr uint64_t SLOT_MASK = (uint64_t(1) << SLOT_BITS) - 1;
+	static constexpr uint32_t VALIDATOR_BITS = 39;
+	static constexpr uint64_t VALIDATOR_MASK = (uint64_t(1) << VALIDATOR_BITS) - 1;
+	static constexpr uint64_t REF_COUNTED_BIT = uint64_t(1) << 63;
+
+	static inline SpinLock spin_lock;
+	static inline uint32_t slot_count = 0;
+	static inline uint32_t slot_max = 0;
+	static inline Slot *object_slots = nullptr;
+	static inline uint64_t validator_counter = 0;
+
+	static ObjectID add_instance(Object *p_object);
+	static void remove_instance(Object *p_object);
+
+public:
+	typedef void (*DebugFunc)(Object *p_obj, void *p_user_data);
+
+	static Object *get_instance(ObjectID p_instance_id);
+	template <typename T>
+	static T *get_instance(ObjectID p_instance_id) {
+		return dynamic_cast<T *>(get_instance(p_instance_id));
+	}
+	static void for_each_object(DebugFunc p_func, void *p_user_data);
+	static uint32_t get_object_count();
+
+	static void initialize();
+	static void cleanup();
+};
+
+// Asked before an object is deleted through memdelete or a last reference;
+// false keeps the object alive.
+bool predelete_handler(Object *p_object);
+// Called after an object has been constructed completely.
+void postinitialize_handler(Object *p_object);

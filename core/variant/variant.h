@@ -1,0 +1,646 @@
+#pragma once
+
+#include "core/error/error_list.h"
+#include "core/math/aabb.h"
+#include "core/math/basis.h"
+#include "core/math/color.h"
+#include "core/math/face3.h"
+#include "core/math/plane.h"
+#include "core/math/projection.h"
+#include "core/math/quaternion.h"
+#include "core/math/rect2.h"
+#include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
+#include "core/object/object_id.h"
+#include "core/os/engine_allocator.h"
+#include "core/string/node_path.h"
+#include "core/string/string_name.h"
+#include "core/string/ustring.h"
+#include "core/templates/rid.h"
+#include "core/templates/safe_refcount.h"
+#include "core/templates/vector.h"
+#include "core/variant/array.h"
+#include "core/variant/callable.h"
+#include "core/variant/dictionary.h"
+
+class Object;
+class RefCounted;
+class IPAddress;
+
+typedef Vector<uint8_t> PackedByteArray;
+typedef Vector<int32_t> PackedInt32Array;
+typedef Vector<int64_t> PackedInt64Array;
+typedef Vector<float> PackedFloat32Array;
+typedef Vector<double> PackedFloat64Array;
+typedef Vector<String> PackedStringArray;
+typedef Vector<Vector2> PackedVector2Array;
+typedef Vector<Vector3> PackedVector3Array;
+typedef Vector<Color> PackedColorArray;
+typedef Vector<Vector4> PackedVector4Array;
+
+// The engine's dynamic value: a type number and a 16-byte payload that holds
+// any of the built-in types. Small values live in the payload; Transform2D,
+// AABB, Basis, Transform3D and Projection live in pooled blocks; containers,
+// strings and packed arrays are shared handles. A record whose bytes are all
+// zero is a valid Nil, which lets vectors of Variants grow by zero-filling.
+class Variant {
+public:
+	// The numbering is fixed: every per-type table is indexed by it.
+	enum Type {
+		NIL,
+
+		// atomic types
+		BOOL,
+		INT,
+		FLOAT,
+		STRING,
+
+		// math types
+		VECTOR2,
+		VECTOR2I,
+		RECT2,
+		RECT2I,
+		VECTOR3,
+		VECTOR3I,
+		TRANSFORM2D,
+		VECTOR4,
+		VECTOR4I,
+		PLANE,
+		QUATERNION,
+		AABB,
+		BASIS,
+		TRANSFORM3D,
+		PROJECTION,
+
+		// misc types
+		COLOR,
+		STRING_NAME,
+		NODE_PATH,
+		RID,
+		OBJECT,
+		CALLABLE,
+		SIGNAL,
+		DICTIONARY,
+		ARRAY,
+
+		// typed arrays
+		PACKED_BYTE_ARRAY,
+		PACKED_INT32_ARRAY,
+		PACKED_INT64_ARRAY,
+		PACKED_FLOAT32_ARRAY,
+		PACKED_FLOAT64_ARRAY,
+		PACKED_STRING_ARRAY,
+		PACKED_VECTOR2_ARRAY,
+		PACKED_VECTOR3_ARRAY,
+		PACKED_COLOR_ARRAY,
+		PACKED_VECTOR4_ARRAY,
+
+		VARIANT_MAX
+	};
+
+	// The operator numbers of the evaluator tables.
+	enum Operator {
+		// comparison
+		OP_EQUAL,
+		OP_NOT_EQUAL,
+		OP_LESS,
+		OP_LESS_EQUAL,
+		OP_GREATER,
+		OP_GREATER_EQUAL,
+		// mathematic
+		OP_ADD,
+		OP_SUBTRACT,
+		OP_MULTIPLY,
+		OP_DIVIDE,
+		OP_NEGATE,
+		OP_POSITIVE,
+		OP_MODULE,
+		OP_POWER,
+		// bitwise
+		OP_SHIFT_LEFT,
+		OP_SHIFT_RIGHT,
+		OP_BIT_AND,
+		OP_BIT_OR,
+		OP_BIT_XOR,
+		OP_BIT_NEGATE,
+		// logic
+		OP_AND,
+		OP_OR,
+		OP_XOR,
+		OP_NOT,
+		// containment
+		OP_IN,
+		OP_MAX
+	};
+
+	// How duplication treats sub-resources held in the value.
+	enum DeepDuplicateMode {
+		DEEP_DUPLICATE_NONE,
+		DEEP_DUPLICATE_INTERNAL,
+		DEEP_DUPLICATE_ALL,
+		DEEP_DUPLICATE_MAX
+	};
+
+	// The deepest nesting that the text readers and writers accept.
+	static constexpr int MAX_RECURSION_DEPTH = 1024;
+
+	// Whether destroying a value of each type has to release something; tested
+	// inline so that plain values never call out.
+	static constexpr bool type_needs_destruction[VARIANT_MAX] = {
+		false, false, false, false, true, // NIL BOOL INT FLOAT STRING
+		false, false, false, false, false, false, // VECTOR2 VECTOR2I RECT2 RECT2I VECTOR3 VECTOR3I
+		true, false, false, false, false, // TRANSFORM2D VECTOR4 VECTOR4I PLANE QUATERNION
+		true, true, true, true, // AABB BASIS TRANSFORM3D PROJECTION
+		false, true, true, false, true, true, true, true, true, // COLOR STRING_NAME NODE_PATH RID OBJECT CALLABLE SIGNAL DICTIONARY ARRAY
+		true, true, true, true, true, true, true, true, true, true, // packed arrays
+	};
+
+	// The shared holder of a packed array: Variants copied from one another
+	// share it, so a packed array behaves by reference among Variants.
+	struct PackedArrayRefBase {
+		SafeRefCount refcount;
+		_FORCE_INLINE_ PackedArrayRefBase *reference() {
+			if (refcount.ref()) {
+				return this;
+			}
+			return nullptr;
+		}
+		static _FORCE_INLINE_ PackedArrayRefBase *reference_from(PackedArrayRefBase *p_base, PackedArrayRefBase *p_from) {
+			if (p_base == p_from) {
+				return p_base; // Same holder, nothing to do.
+			}
+			if (p_from->reference()) {
+				if (p_base->refcount.unref()) {
+					destroy(p_base);
+				}
+				return p_from;
+			}
+			return p_base; // Keep the own holder: the other one is going away.
+		}
+		static _FORCE_INLINE_ void destroy(PackedArrayRefBase *p_array) {
+			p_array->~PackedArrayRefBase();
+			Memory::free_static(p_array);
+		}
+		virtual ~PackedArrayRefBase() {}
+	};
+
+	template <typename T>
+	struct PackedArrayRef : public PackedArrayRefBase {
+		Vector<T> array;
+		static _FORCE_INLINE_ PackedArrayRef<T> *create() {
+			PackedArrayRef<T> *r = memnew_placement(Memory::alloc_static(sizeof(PackedArrayRef<T>)), PackedArrayRef<T>);
+			r->refcount.init(1);
+			return r;
+		}
+		static _FORCE_INLINE_ PackedArrayRef<T> *create(const Vector<T> &p_from) {
+			PackedArrayRef<T> *r = memnew_placement(Memory::alloc_static(sizeof(PackedArrayRef<T>)), PackedArrayRef<T>);
+			r->array = p_from;
+			r->refcount.init(1);
+			return r;
+		}
+		static _FORCE_INLINE_ const Vector<T> &get_array(PackedArrayRefBase *p_base) {
+			return static_cast<PackedArrayRef<T> *>(p_base)->array;
+		}
+		static _FORCE_INLINE_ Vector<T> *get_array_ptr(const PackedArrayRefBase *p_base) {
+			return &const_cast<PackedArrayRef<T> *>(static_cast<const PackedArrayRef<T> *>(p_base))->array;
+		}
+	};
+
+	// The payload of an OBJECT Variant. The address is trusted only after the
+	// object database confirms that the id is still live.
+	struct ObjectSlot {
+		ObjectID id;
+		Object *obj = nullptr;
+
+		void assign(const ObjectSlot &p_other);
+		void assign_pointer(Object *p_object);
+		void release();
+	};
+
+	// Pools of the fixed-size blocks behind the large math types.
+	static void *alloc_block_24();
+	static void free_block_24(void *p_block);
+	static void *alloc_block_48();
+	static void free_block_48(void *p_block);
+	static void *alloc_block_64();
+	static void free_block_64(void *p_block);
+
+private:
+	friend struct _VariantCall;
+	friend class VariantInternal;
+	// The string-like comparisons read the held String or StringName in place.
+	friend struct StringLikeVariantComparator;
+	friend struct StringLikeVariantOrder;
+
+	Type type = NIL;
+
+	union {
+		bool _bool;
+		int64_t _int;
+		double _float;
+		Transform2D *_transform2d;
+		::AABB *_aabb;
+		Basis *_basis;
+		Transform3D *_transform3d;
+		Projection *_projection;
+		PackedArrayRefBase *packed_array;
+		void *_ptr;
+		uint64_t _words[2];
+		uint8_t _mem[sizeof(ObjectSlot) > (sizeof(real_t) * 4) ? sizeof(ObjectSlot) : (sizeof(real_t) * 4)]{ 0 };
+	} _data alignas(8);
+
+	static_assert(sizeof(ObjectSlot) == 16, "the object slot fills the payload");
+
+	_FORCE_INLINE_ ObjectSlot &_get_obj() { return *reinterpret_cast<ObjectSlot *>(&_data._mem[0]); }
+	_FORCE_INLINE_ const ObjectSlot &_get_obj() const { return *reinterpret_cast<const ObjectSlot *>(&_data._mem[0]); }
+
+	void copy_from(const Variant &p_variant);
+	void _assign(const Variant &p_variant);
+	void destroy_contents();
+
+	_FORCE_INLINE_ void _clear_internal() {
+		if (unlikely(type_needs_destruction[type])) {
+			destroy_contents();
+		}
+		type = NIL;
+	}
+
+public:
+	_FORCE_INLINE_ Type get_type() const { return type; }
+	static String get_type_name(Variant::Type p_type);
+	static Variant::Type get_type_by_name(const String &p_type_name);
+	static bool can_convert(Type p_type_from, Type p_type_to);
+	static bool can_convert_strict(Type p_type_from, Type p_type_to);
+	static bool is_type_shared(Variant::Type p_type);
+
+	bool is_ref_counted() const;
+	_FORCE_INLINE_ bool is_num() const { return type == INT || type == FLOAT; }
+	_FORCE_INLINE_ bool is_string() const { return type == STRING || type == STRING_NAME; }
+	_FORCE_INLINE_ bool is_array() const { return type >= ARRAY; }
+	bool is_shared() const;
+	bool is_zero() const;
+	bool is_one() const;
+	bool is_null() const { return type == NIL; }
+	bool is_read_only() const;
+
+	// Object access: the stored address without checks, or the object after
+	// the database confirmed it is still live.
+	bool holds_no_object() const;
+	Object *get_live_object() const;
+	Object *get_live_object(bool &r_previously_freed) const;
+
+	// Conversions: never fail loudly; an unhandled source gives the target's
+	// default value.
+	operator bool() const;
+	operator int64_t() const;
+	operator int32_t() const;
+	operator int16_t() const;
+	operator int8_t() const;
+	operator uint64_t() const;
+	operator uint32_t() const;
+	operator uint16_t() const;
+	operator uint8_t() const;
+	operator char32_t() const;
+	// The platform's second 64-bit integer types, when they are distinct.
+	template <typename T, std::enable_if_t<std::is_same_v<T, long long> && !std::is_same_v<long long, int64_t>, int> = 0>
+	operator T() const { return (T) operator int64_t(); }
+	template <typename T, std::enable_if_t<std::is_same_v<T, unsigned long long> && !std::is_same_v<unsigned long long, uint64_t>, int> = 0>
+	operator T() const { return (T) operator uint64_t(); }
+
+	operator ObjectID() const;
+
+	operator float() const;
+	operator double() const;
+	operator String() const;
+	operator StringName() const;
+	operator Vector2() const;
+	operator Vector2i() const;
+	operator Rect2() const;
+	operator Rect2i() const;
+	operator Vector3() const;
+	operator Vector3i() const;
+	operator Vector4() const;
+	operator Vector4i() const;
+	operator Plane() const;
+	operator ::AABB() const;
+	operator Quaternion() const;
+	operator Basis() const;
+	operator Transform2D() const;
+	operator Transform3D() const;
+	operator Projection() const;
+
+	operator Color() const;
+	operator NodePath() const;
+	operator ::RID() const;
+
+	operator Object *() const;
+
+	operator Callable() const;
+	operator Signal() const;
+
+	operator Dictionary() const;
+	operator Array() const;
+
+	operator PackedByteArray() const;
+	operator PackedInt32Array() const;
+	operator PackedInt64Array() const;
+	operator PackedFloat32Array() const;
+	operator PackedFloat64Array() const;
+	operator PackedStringArray() const;
+	operator PackedVector2Array() const;
+	operator PackedVector3Array() const;
+	operator PackedColorArray() const;
+	operator PackedVector4Array() const;
+
+	operator Vector<::RID>() const;
+	operator Vector<Plane>() const;
+	operator Vector<Face3>() const;
+	operator Vector<Variant>() const;
+	operator Vector<StringName>() const;
+
+	operator IPAddress() const;
+
+	// Construction from every supported native value.
+	Variant(bool p_bool);
+	Variant(int64_t p_int64);
+	Variant(int32_t p_int32);
+	Variant(int16_t p_int16);
+	Variant(int8_t p_int8);
+	Variant(uint64_t p_uint64);
+	Variant(uint32_t p_uint32);
+	Variant(uint16_t p_uint16);
+	Variant(uint8_t p_uint8);
+	Variant(char32_t p_char);
+	template <typename T, std::enable_if_t<std::is_same_v<T, long long> && !std::is_same_v<long long, int64_t>, int> = 0>
+	Variant(T p_value) :
+			Variant((int64_t)p_value) {}
+	template <typename T, std::enable_if_t<std::is_same_v<T, unsigned long long> && !std::is_same_v<unsigned long long, uint64_t>, int> = 0>
+	Variant(T p_value) :
+			Variant((uint64_t)p_value) {}
+	Variant(float p_float);
+	Variant(double p_double);
+	Variant(const ObjectID &p_id);
+	Variant(const String &p_string);
+	Variant(const StringName &p_string);
+	Variant(const char *const p_cstring);
+	Variant(const char32_t *p_wstring);
+	Variant(const Vector2 &p_vector2);
+	Variant(const Vector2i &p_vector2i);
+	Variant(const Rect2 &p_rect2);
+	Variant(const Rect2i &p_rect2i);
+	Variant(const Vector3 &p_vector3);
+	Variant(const Vector3i &p_vector3i);
+	Variant(const Vector4 &p_vector4);
+	Variant(const Vector4i &p_vector4i);
+	Variant(const Plane &p_plane);
+	Variant(const ::AABB &p_aabb);
+	Variant(const Quaternion &p_quat);
+	Variant(const Basis &p_matrix);
+	Variant(const Transform2D &p_transform);
+	Variant(const Transform3D &p_transform);
+	Variant(const Projection &p_projection);
+	Variant(const Color &p_color);
+	Variant(const NodePath &p_node_path);
+	Variant(const ::RID &p_rid);
+	Variant(const Object *p_object);
+	Variant(const Callable &p_callable);
+	Variant(const Signal &p_signal);
+	Variant(const Dictionary &p_dictionary);
+
+	Variant(const Array &p_array);
+	Variant(const PackedByteArray &p_byte_array);
+	Variant(const PackedInt32Array &p_int32_array);
+	Variant(const PackedInt64Array &p_int64_array);
+	Variant(const PackedFloat32Array &p_float32_array);
+	Variant(const PackedFloat64Array &p_float64_array);
+	Variant(const PackedStringArray &p_string_array);
+	Variant(const PackedVector2Array &p_vector2_array);
+	Variant(const PackedVector3Array &p_vector3_array);
+	Variant(const PackedColorArray &p_color_array);
+	Variant(const PackedVector4Array &p_vector4_array);
+
+	Variant(const Vector<::RID> &p_array);
+	Variant(const Vector<Plane> &p_array);
+	Variant(const Vector<Face3> &p_face_array);
+	Variant(const Vector<Variant> &p_array);
+	Variant(const Vector<StringName> &p_array);
+	// A new Array holding copies of p_count values.
+	Variant(const Variant *p_values, int p_count);
+
+	Variant(const IPAddress &p_address);
+
+	// Construction from the math types of the other precision is not offered:
+	// real_t is float throughout.
+
+	// Values that own nothing are copied as their bytes: unused payload bytes
+	// are always zero, so the whole payload is the value.
+	_FORCE_INLINE_ void operator=(const Variant &p_variant) {
+		if (likely(!type_needs_destruction[type] && !type_needs_destruction[p_variant.type])) {
+			type = p_variant.type;
+			_data = p_variant._data;
+			return;
+		}
+		_assign(p_variant);
+	}
+	void operator=(Variant &&p_variant) {
+		if (unlikely(this == &p_variant)) {
+			return;
+		}
+		_clear_internal();
+		type = p_variant.type;
+		_data = p_variant._data;
+		p_variant.type = NIL;
+	}
+
+	_FORCE_INLINE_ Variant(const Variant &p_variant) {
+		if (likely(!type_needs_destruction[p_variant.type])) {
+			type = p_variant.type;
+			_data = p_variant._data;
+			return;
+		}
+		copy_from(p_variant);
+	}
+	Variant(Variant &&p_variant) {
+		type = p_variant.type;
+		_data = p_variant._data;
+		p_variant.type = NIL;
+	}
+	_FORCE_INLINE_ Variant() {}
+	_FORCE_INLINE_ ~Variant() {
+		if (unlikely(type_needs_destruction[type])) {
+			destroy_contents();
+		}
+	}
+
+	_FORCE_INLINE_ void clear() { _clear_internal(); }
+
+	// Resets the value to its type's default; the type stays.
+	void zero();
+
+	// Copies; a deep copy duplicates nested containers.
+	Variant duplicate(bool p_deep = false) const;
+	Variant recursive_duplicate(bool p_deep, DeepDuplicateMode p_deep_subresources_mode, int p_recursion_count) const;
+
+	// Builds a value of a type through the per-type constructor tables; with
+	// no arguments, the type's default value.
+	static void construct(Variant::Type p_type, Variant &r_base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+
+	// The explanation of a failed dynamic call, for callers that report it:
+	// "'" + class + "::" + method + "': " + reason.
+	static String call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
+	static String call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
+	// The same for a Callable, on the arguments its target really received.
+	static String callable_call_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
+
+	// Comparison and hashing.
+	bool operator==(const Variant &p_variant) const;
+	bool operator!=(const Variant &p_variant) const;
+	bool operator<(const Variant &p_variant) const;
+	uint32_t hash() const;
+	uint32_t recursive_hash(int p_recursion_count) const;
+	// The key equality of hash tables: like ==, but NaNs are equal to one
+	// another and numbers of one kind are never equal to another kind.
+	bool hash_compare(const Variant &p_variant, int p_recursion_count = 0, bool p_semantic_comparison = true) const;
+	// True when both hold the very same value or shared storage.
+	bool identity_equal(const Variant &p_variant) const;
+	bool booleanize() const;
+
+	// Text forms.
+	String stringify(int p_recursion_count = 0) const;
+	String to_json_text() const;
+};
+
+// Keys of hash tables of Variants.
+struct VariantHasher {
+	static _FORCE_INLINE_ uint32_t hash(const Variant &p_variant) { return p_variant.hash(); }
+};
+
+struct VariantComparator {
+	static _FORCE_INLINE_ bool compare(const Variant &p_lhs, const Variant &p_rhs) { return p_lhs.hash_compare(p_rhs); }
+};
+
+// Equality that treats String and StringName with the same text as equal.
+struct StringLikeVariantComparator {
+	static bool compare(const Variant &p_lhs, const Variant &p_rhs);
+};
+
+// The order used to sort containers of values: Strings and StringNames by
+// their text, everything else by Variant::operator<.
+struct StringLikeVariantOrder {
+	static bool compare(const Variant &p_lhs, const Variant &p_rhs);
+	_FORCE_INLINE_ bool operator()(const Variant &p_lhs, const Variant &p_rhs) const { return compare(p_lhs, p_rhs); }
+};
+
+// The text form of a value as an element of a container (Strings quoted).
+String stringify_nested(const Variant &p_variant, int p_recursion_count);
+
+// The conversion behind Variant::operator Array for every source but an
+// ARRAY Variant; given one, it makes a new Array of copies.
+Array array_from_variant(const Variant &p_variant);
+
+// Any Variant converted to a packed array of T.
+template <typename T>
+Vector<T> packed_array_from_variant(const Variant &p_variant);
+
+// Values laid out as the pointer arrays that dynamic calls take.
+template <typename... VarArgs>
+Vector<Variant> varray(VarArgs... p_args) {
+	Vector<Variant> v;
+	Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
+	uint32_t argc = sizeof...(p_args);
+	if (argc > 0) {
+		v.resize(argc);
+		Variant *vw = v.ptrw();
+		for (uint32_t i = 0; i < argc; i++) {
+			vw[i] = args[i];
+		}
+	}
+	return v;
+}
+
+// Fills a printf-style pattern from values; a bad pattern is reported and
+// gives an empty text.
+String vformat_array(const String &p_text, const Array &p_args);
+
+template <typename... VarArgs>
+String vformat(const String &p_text, const VarArgs... p_args);
+
+// ---- Array: inline parts that need a complete Variant ----
+
+_FORCE_INLINE_ Variant &Array::Iterator::operator*() const {
+	if (unlikely(read_only)) {
+		*read_only = *element_ptr;
+		return *read_only;
+	}
+	return *element_ptr;
+}
+
+_FORCE_INLINE_ Variant *Array::Iterator::operator->() const {
+	if (unlikely(read_only)) {
+		*read_only = *element_ptr;
+		return read_only;
+	}
+	return element_ptr;
+}
+
+_FORCE_INLINE_ Array::Iterator &Array::Iterator::operator++() {
+	element_ptr++;
+	return *this;
+}
+
+_FORCE_INLINE_ Array::Iterator &Array::Iterator::operator--() {
+	element_ptr--;
+	return *this;
+}
+
+// ---- end of Array ----
+
+// ---- Formatting: inline parts that need a complete Variant ----
+
+// The values live in a stack array for the call; the spare Nil keeps the
+// array valid when there are no values.
+template <typename... VarArgs>
+String vformat(const String &p_text, const VarArgs... p_args) {
+	const Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
+	bool error = false;
+	const String fmt = p_text.sprintf(Span<Variant>(args, sizeof...(p_args)), &error);
+	ERR_FAIL_COND_V_MSG(error, String(), String("Formatting error in string \"") + p_text + "\": " + fmt + ".");
+	return fmt;
+}
+
+// ---- end of Formatting ----
+
+// ---- Callable: inline parts that need a complete Variant ----
+
+template <typename... VarArgs>
+Variant Callable::call(VarArgs... p_args) const {
+	Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() }; // The spare Nil avoids a zero-size array.
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+
+	Variant ret;
+	CallError ce;
+	callp(sizeof...(p_args) == 0 ? nullptr : (const Variant **)argptrs, sizeof...(p_args), ret, ce);
+	return ret;
+}
+
+template <typename... VarArgs>
+Callable Callable::bind(VarArgs... p_args) const {
+	Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() }; // The spare Nil avoids a zero-size array.
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+	return bind_args((const Variant **)argptrs, sizeof...(p_args));
+}
+
+// ---- end of Callable ----
