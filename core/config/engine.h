@@ -6,6 +6,8 @@
 class Engine {
 	static inline Engine *singleton = nullptr;
 
+	bool editor_hint = false;
+
 public:
 	static Engine *get_singleton() { return singleton; }
 
@@ -13,6 +15,10 @@ public:
 	// "status", "build", "hash", "timestamp" and the readable "string", in
 	// that order.
 	Dictionary get_version_info() const;
+
+	// Whether the engine runs as the editor.
+	void set_editor_hint(bool p_enabled) { editor_hint = p_enabled; }
+	bool is_editor_hint() const { return editor_hint; }
 
 	Engine();
 	~Engine();

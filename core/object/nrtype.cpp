@@ -1,5 +1,6 @@
 #include "core/object/nrtype.h"
 
+#include "core/object/method_info.h"
 #include "core/os/mutex.h"
 #include "core/templates/local_vector.h"
 
@@ -18,6 +19,9 @@ NRType::~NRType() {
 	for (KeyValue<StringName, EnumRecord *> &E : self_enum_map) {
 		memdelete(E.value);
 	}
+	for (KeyValue<StringName, MethodInfo *> &E : self_signal_map) {
+		memdelete(E.value);
+	}
 }
 
 const StringName &NRType::get_super_type_name() const {
@@ -32,6 +36,7 @@ void NRType::initialize() {
 		super_type->init_state = InitState::FROZEN;
 		constant_map = super_type->constant_map;
 		enum_map = super_type->enum_map;
+		signal_map = super_type->signal_map;
 	}
 	init_state = InitState::MUTABLE;
 }
@@ -69,6 +74,16 @@ void NRType::bind_integer_constant(const StringName &p_enum_name, const StringNa
 	self_enum_map.insert(enum_name, record);
 	// Shadows an inherited enum of the same name for this class only.
 	enum_map.insert(enum_name, record);
+}
+
+void NRType::add_signal(MethodInfo p_signal) {
+	ERR_FAIL_COND(init_state != InitState::MUTABLE);
+	const StringName signal_name = p_signal.name;
+	ERR_FAIL_COND_MSG(signal_map.has(signal_name), "Class '" + String(name) + "' already has signal '" + String(signal_name) + "'.");
+
+	MethodInfo *record = memnew(MethodInfo(std::move(p_signal)));
+	signal_map.insert(signal_name, record);
+	self_signal_map.insert(signal_name, record);
 }
 
 const NRType::EnumRecord *NRType::get_constant_enum(const StringName &p_name, bool p_no_inheritance) const {

@@ -4,11 +4,13 @@
 #include "core/templates/a_hash_map.h"
 #include "core/templates/vector.h"
 
+struct MethodInfo;
+
 // The type record of one class: its name, its parent's record, the names of
-// the class and all its ancestors, and the integer constants and enumerations
-// the class has, inherited and its own. A record copies its parent's tables
-// when it is initialized; from then on the parent's record is frozen, so the
-// copies stay true.
+// the class and all its ancestors, and the integer constants, enumerations
+// and signals the class has, inherited and its own. A record copies its
+// parent's tables when it is initialized; from then on the parent's record is
+// frozen, so the copies stay true.
 class NRType {
 public:
 	enum class InitState : uint32_t {
@@ -37,6 +39,8 @@ private:
 	AHashMap<StringName, int64_t> self_constant_map;
 	AHashMap<StringName, EnumRecord *> enum_map;
 	AHashMap<StringName, EnumRecord *> self_enum_map;
+	AHashMap<StringName, MethodInfo *> signal_map;
+	AHashMap<StringName, MethodInfo *> self_signal_map;
 
 public:
 	NRType(NRType *p_super_type, StringName p_name);
@@ -49,6 +53,8 @@ public:
 	void initialize();
 
 	void bind_integer_constant(const StringName &p_enum_name, const StringName &p_name, int64_t p_value, bool p_is_bitfield);
+	// Refused when the class or an ancestor already has a signal of the name.
+	void add_signal(MethodInfo p_signal);
 	// The first enumeration, in binding order, that holds the constant.
 	const EnumRecord *get_constant_enum(const StringName &p_name, bool p_no_inheritance) const;
 
@@ -59,6 +65,7 @@ public:
 	_FORCE_INLINE_ const Vector<StringName> &get_name_hierarchy() const { return name_hierarchy; }
 	_FORCE_INLINE_ const AHashMap<StringName, int64_t> &get_constant_map(bool p_no_inheritance) const { return p_no_inheritance ? self_constant_map : constant_map; }
 	_FORCE_INLINE_ const AHashMap<StringName, EnumRecord *> &get_enum_map(bool p_no_inheritance) const { return p_no_inheritance ? self_enum_map : enum_map; }
+	_FORCE_INLINE_ const AHashMap<StringName, MethodInfo *> &get_signal_map(bool p_no_inheritance) const { return p_no_inheritance ? self_signal_map : signal_map; }
 
 	// The static record slots of the classes, in creation order. The class
 	// database's cleanup destroys the records through them.

@@ -1,5 +1,6 @@
 #include "core/object/object.h"
 
+#include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
@@ -60,8 +61,24 @@ void Object::initialize_class() {
 	if (_class_initialized.load(std::memory_order_relaxed)) {
 		return;
 	}
+	_add_class_to_classdb(get_nrtype_static(), nullptr);
 	get_nrtype_static()->initialize();
+	_bind_methods();
+	_bind_compatibility_methods();
 	_class_initialized.store(true, std::memory_order_release);
+}
+
+void Object::_add_class_to_classdb(NRType *p_class, NRType *p_inherits) {
+	ClassDB::_add_class(p_class, p_inherits);
+}
+
+void Object::_append_class_property_list(const StringName &p_class, List<PropertyInfo> *p_list) const {
+	p_list->push_back(PropertyInfo(Variant::NIL, p_class, PROPERTY_HINT_NONE, p_class, PROPERTY_USAGE_CATEGORY));
+	ClassDB::get_property_list(p_class, p_list, true, this);
+}
+
+void Object::_get_property_list_dispatch(List<PropertyInfo> *p_list, bool) const {
+	_append_class_property_list(Object::get_nrtype_static()->get_name(), p_list);
 }
 
 bool Object::is_class(const StringName &p_class) const {
@@ -120,6 +137,12 @@ void Object::cancel_free() {
 void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
 	_edited = true;
 
+	// Registered properties go through their setters; the database sets
+	// r_valid itself.
+	if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
+		return;
+	}
+
 	Variant **meta_value = metadata_properties.getptr(p_name);
 	if (meta_value) {
 		**meta_value = p_value;
@@ -149,6 +172,15 @@ void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid
 Variant Object::get(const StringName &p_name, bool *r_valid) const {
 	Variant ret;
 
+	// Getters are called like any other method, through the non-const call
+	// path.
+	if (ClassDB::get_property(const_cast<Object *>(this), p_name, ret)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return ret;
+	}
+
 	Variant *const *meta_value = metadata_properties.getptr(p_name);
 	if (meta_value) {
 		ret = **meta_value;
@@ -165,6 +197,29 @@ Variant Object::get(const StringName &p_name, bool *r_valid) const {
 	return valid ? ret : Variant();
 }
 
+void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
+	_get_property_list_dispatch(p_list, p_reversed);
+
+	for (const KeyValue<StringName, Variant> &E : metadata) {
+		PropertyInfo pi(E.value.get_type(), "metadata/" + E.key.operator String());
+		if (E.value.get_type() == Variant::OBJECT) {
+			pi.hint = PROPERTY_HINT_RESOURCE_TYPE;
+			const Object *obj = E.value.get_live_object();
+			if (obj && (obj->get_kind_mask() & KIND_SCRIPT)) {
+				pi.hint_string = "Script";
+				pi.usage |= PROPERTY_USAGE_NEVER_DUPLICATE;
+			} else {
+				pi.hint_string = "Resource";
+			}
+		}
+		p_list->push_back(pi);
+	}
+}
+
+void Object::validate_property(PropertyInfo &p_property) const {
+	_validate_property_dispatch(p_property);
+}
+
 bool Object::property_can_revert(const StringName &p_name) const {
 	return _property_can_revert_dispatch(p_name);
 }
@@ -175,6 +230,84 @@ Variant Object::property_get_revert(const StringName &p_name) const {
 		return ret;
 	}
 	return Variant();
+}
+
+// The call guard: "free" is refused while a call into the object runs. Nothing
+// is counted while the constructors run (the count is 0 then).
+static bool _lock_count_raise(std::atomic<uint32_t> &p_count) {
+	uint32_t current = p_count.load(std::memory_order_acquire);
+	while (current != 0) {
+		if (p_count.compare_exchange_weak(current, current + 1, std::memory_order_acq_rel)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	r_error.error = Callable::CallError::CALL_OK;
+
+	static const StringName free_name("free", true);
+	if (p_method == free_name) {
+		if (p_argcount != 0) {
+			r_error.error = Callable::CallError::CALL_TOO_MANY_ARGUMENTS;
+			r_error.expected = 0;
+			return Variant();
+		}
+		if (is_ref_counted()) {
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+			ERR_FAIL_V_MSG(Variant(), "Can't free a RefCounted object.");
+		}
+		if (_lock_count.load(std::memory_order_acquire) > 1) {
+			r_error.argument = 0;
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+			ERR_FAIL_V_MSG(Variant(), "Object is locked and can't be freed.");
+		}
+		memdelete(this);
+		return Variant();
+	}
+
+	const ObjectID id = _instance_id;
+	const bool raised = _lock_count_raise(_lock_count);
+
+	Variant ret;
+	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	if (method) {
+		ret = method->call(this, p_args, p_argcount, r_error);
+	} else {
+		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+	}
+
+	// The call may have freed the object; only a live one is touched.
+	if (raised && ObjectDB::get_instance(id) == this) {
+		_lock_count.fetch_sub(1, std::memory_order_acq_rel);
+	}
+	return ret;
+}
+
+bool Object::has_method(const StringName &p_method) const {
+	static const StringName free_name("free", true);
+	if (p_method == free_name) {
+		return true;
+	}
+	return ClassDB::get_method(get_class_name(), p_method) != nullptr;
+}
+
+int Object::get_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
+	static const StringName free_name("free", true);
+	if (p_method == free_name) {
+		if (r_is_valid) {
+			*r_is_valid = true;
+		}
+		return 0;
+	}
+
+	bool valid = false;
+	const int count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+	if (r_is_valid) {
+		*r_is_valid = valid;
+	}
+	return valid ? count : 0;
 }
 
 bool Object::has_meta(const StringName &p_name) const {

@@ -10,17 +10,20 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/templates/safe_refcount.h"
+#include "core/variant/callable.h"
 
 #include <atomic>
 #include <type_traits>
 
 class Variant;
+struct PropertyInfo;
 
 // The class macro. It gives every engine class its static type record, its
-// one-time registration, and the class-level virtual operations that walk the
-// class chain: each class's own hooks (_notification, _set, _get,
-// _property_can_revert, _property_get_revert) take part only when the class
-// declares them itself.
+// one-time registration with the class database (parent first, then the
+// class's own _bind_methods), and the class-level virtual operations that
+// walk the class chain: each class's own hooks (_notification, _set, _get,
+// _get_property_list, _validate_property, _property_can_revert,
+// _property_get_revert) take part only when the class declares them itself.
 #define NRCLASS(m_class, m_inherits)                                                                                                      \
 private:                                                                                                                                  \
 	static inline NRType *_nrtype_static = nullptr;                                                                                       \
@@ -58,7 +61,15 @@ public:                                                                         
 			return;                                                                                                                       \
 		}                                                                                                                                 \
 		m_inherits::initialize_class();                                                                                                   \
+		_add_class_to_classdb(get_nrtype_static(), m_inherits::get_nrtype_static());                                                      \
 		get_nrtype_static()->initialize();                                                                                                \
+		/* A class that declares no binding of its own has its parent's. */                                                               \
+		if (&m_class::_bind_methods != &m_inherits::_bind_methods) {                                                                      \
+			m_class::_bind_methods();                                                                                                     \
+		}                                                                                                                                 \
+		if (&m_class::_bind_compatibility_methods != &m_inherits::_bind_compatibility_methods) {                                          \
+			m_class::_bind_compatibility_methods();                                                                                       \
+		}                                                                                                                                 \
 		_class_initialized.store(true, std::memory_order_release);                                                                        \
 	}                                                                                                                                     \
 	bool is_class_marker(const void *p_marker) const override {                                                                           \
@@ -99,6 +110,24 @@ protected:                                                                      
 			}                                                                                                                             \
 		}                                                                                                                                 \
 		return m_inherits::_get_dispatch(p_name, r_ret);                                                                                  \
+	}                                                                                                                                     \
+	void _get_property_list_dispatch(List<PropertyInfo> *p_list, bool p_reversed) const override {                                        \
+		if (!p_reversed) {                                                                                                                \
+			m_inherits::_get_property_list_dispatch(p_list, p_reversed);                                                                  \
+		}                                                                                                                                 \
+		_append_class_property_list(m_class::get_nrtype_static()->get_name(), p_list);                                                    \
+		if constexpr (std::is_same_v<decltype(&m_class::_get_property_list), void (m_class::*)(List<PropertyInfo> *) const>) {            \
+			m_class::_get_property_list(p_list);                                                                                          \
+		}                                                                                                                                 \
+		if (p_reversed) {                                                                                                                 \
+			m_inherits::_get_property_list_dispatch(p_list, p_reversed);                                                                  \
+		}                                                                                                                                 \
+	}                                                                                                                                     \
+	void _validate_property_dispatch(PropertyInfo &p_property) const override {                                                           \
+		m_inherits::_validate_property_dispatch(p_property);                                                                              \
+		if constexpr (std::is_same_v<decltype(&m_class::_validate_property), void (m_class::*)(PropertyInfo &) const>) {                  \
+			m_class::_validate_property(p_property);                                                                                      \
+		}                                                                                                                                 \
 	}                                                                                                                                     \
 	bool _property_can_revert_dispatch(const StringName &p_name) const override {                                                         \
 		if constexpr (std::is_same_v<decltype(&m_class::_property_can_revert), bool (m_class::*)(const StringName &) const>) {            \
@@ -206,13 +235,30 @@ protected:
 	virtual void _notification_backward(int) {}
 	virtual bool _set_dispatch(const StringName &, const Variant &) { return false; }
 	virtual bool _get_dispatch(const StringName &, Variant &) const { return false; }
+	// Appends the category entry of Object and its registered properties.
+	virtual void _get_property_list_dispatch(List<PropertyInfo> *p_list, bool p_reversed) const;
+	virtual void _validate_property_dispatch(PropertyInfo &) const {}
 	virtual bool _property_can_revert_dispatch(const StringName &) const { return false; }
 	virtual bool _property_get_revert_dispatch(const StringName &, Variant &) const { return false; }
+
+	// What a class registers with the class database; each class that has
+	// anything to register declares its own.
+	static void _bind_methods() {}
+	static void _bind_compatibility_methods() {}
+
+	// The class database's side of the one-time registration, kept out of
+	// line so that this header needs none of the database's types.
+	static void _add_class_to_classdb(NRType *p_class, NRType *p_inherits);
+	// A category entry named after the class, then the class's own
+	// registered properties, each checked by this object.
+	void _append_class_property_list(const StringName &p_class, List<PropertyInfo> *p_list) const;
 
 	// A class's own hooks; a class that declares one joins the chain.
 	void _notification(int) {}
 	bool _set(const StringName &, const Variant &) { return false; }
 	bool _get(const StringName &, Variant &) const { return false; }
+	void _get_property_list(List<PropertyInfo> *) const {}
+	void _validate_property(PropertyInfo &) const {}
 	bool _property_can_revert(const StringName &) const { return false; }
 	bool _property_get_revert(const StringName &, Variant &) const { return false; }
 
@@ -252,8 +298,19 @@ public:
 
 	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
 	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+	// The properties in the order the class chain lists them, then the
+	// metadata.
+	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
+	// Lets the class chain adjust a property's description for this object.
+	void validate_property(PropertyInfo &p_property) const;
 	bool property_can_revert(const StringName &p_name) const;
 	Variant property_get_revert(const StringName &p_name) const;
+
+	// Calls a method by name; "free" deletes the object. A failed call is
+	// reported through r_error only; a refused "free" is also printed.
+	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	bool has_method(const StringName &p_method) const;
+	int get_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const;
 
 	virtual bool has_meta(const StringName &p_name) const;
 	virtual void set_meta(const StringName &p_name, const Variant &p_value);

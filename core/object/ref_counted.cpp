@@ -1,6 +1,14 @@
 #include "core/object/ref_counted.h"
 
+#include "core/object/class_db.h"
 #include "core/variant/variant.h"
+
+void RefCounted::_bind_methods() {
+	ClassDB::bind_method(make_method_definition("init_ref"), &RefCounted::init_ref);
+	ClassDB::bind_method(make_method_definition("reference"), &RefCounted::reference);
+	ClassDB::bind_method(make_method_definition("unreference"), &RefCounted::unreference);
+	ClassDB::bind_method(make_method_definition("get_reference_count"), &RefCounted::get_reference_count);
+}
 
 RefCounted::RefCounted() :
 		Object(KIND_REF_COUNTED) {
@@ -71,6 +79,10 @@ void RefCounted::rearm_init_ref() {
 			return;
 		}
 	}
+}
+
+void WeakRef::_bind_methods() {
+	ClassDB::bind_method(make_method_definition("get_ref"), &WeakRef::get_ref);
 }
 
 Variant WeakRef::get_ref() const {

@@ -17,6 +17,9 @@ class RefCounted : public Object {
 	// others before it lets its caller destroy the object.
 	std::atomic<uint32_t> active_unreferences{ 0 };
 
+protected:
+	static void _bind_methods();
+
 public:
 	_FORCE_INLINE_ bool is_referenced() const { return init_count.load(std::memory_order_acquire) != 1; }
 	// Takes the first reference of a fresh object, a further one otherwise.
@@ -127,6 +130,9 @@ class WeakRef : public RefCounted {
 	NRCLASS(WeakRef, RefCounted);
 
 	ObjectID target_id;
+
+protected:
+	static void _bind_methods();
 
 public:
 	// The object while it lives (a reference-counted one with a reference

@@ -22,45 +22,12 @@ struct ArrayPrivate {
 	ArrayPrivate() { refcount.init(); }
 };
 
-// The "less than" and "greater than" of two elements as the operator
-// evaluator answers them: numbers compare across int and float, other values
-// only with a value of their own type, and only the types that have an order
-// at all. r_valid is false for a pair that cannot be ordered.
+// The "less than" or "greater than" operator on two elements, through the
+// operator tables. r_valid is false for a pair that cannot be ordered.
 static bool _evaluate_order(Variant::Operator p_op, const Variant &p_a, const Variant &p_b, bool &r_valid) {
-	const Variant::Type ta = p_a.get_type();
-	const Variant::Type tb = p_b.get_type();
-	r_valid = true;
-	if (p_a.is_num() && p_b.is_num()) {
-		if (ta == Variant::INT && tb == Variant::INT) {
-			const int64_t a = p_a;
-			const int64_t b = p_b;
-			return p_op == Variant::OP_LESS ? a < b : a > b;
-		}
-		const double a = p_a;
-		const double b = p_b;
-		return p_op == Variant::OP_LESS ? a < b : a > b;
-	}
-	if (ta == tb) {
-		switch (ta) {
-			case Variant::BOOL:
-			case Variant::STRING:
-			case Variant::STRING_NAME:
-			case Variant::VECTOR2:
-			case Variant::VECTOR2I:
-			case Variant::VECTOR3:
-			case Variant::VECTOR3I:
-			case Variant::VECTOR4:
-			case Variant::VECTOR4I:
-			case Variant::RID:
-			case Variant::ARRAY:
-				// Within one type, a > b is b < a for every ordered type.
-				return p_op == Variant::OP_LESS ? p_a < p_b : p_b < p_a;
-			default:
-				break;
-		}
-	}
-	r_valid = false;
-	return false;
+	Variant result;
+	Variant::evaluate(p_op, p_a, p_b, result, r_valid);
+	return r_valid && result.booleanize();
 }
 
 // The order of sort() and bsearch(): values that cannot be compared are

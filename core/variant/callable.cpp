@@ -1,33 +1,12 @@
 #include "core/variant/callable.h"
 
+#include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
 
 #include <alloca.h>
-
-// What the callables ask of a live target object that the object layer
-// cannot answer yet: objects are not callable by method name until method
-// dispatch arrives with the class database, so a live object answers as one
-// that has no such method.
-static Variant _object_callp(Object *, const StringName &, const Variant **, int, Callable::CallError &r_call_error) {
-	r_call_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
-	r_call_error.argument = 0;
-	r_call_error.expected = 0;
-	return Variant();
-}
-
-static bool _object_has_method(Object *, const StringName &) {
-	return false;
-}
-
-static int _object_get_method_argument_count(Object *, const StringName &, bool *r_is_valid) {
-	if (r_is_valid) {
-		*r_is_valid = false;
-	}
-	return 0;
-}
 
 // The class part of the text forms of callables and signals. Objects carry
 // no script yet, so there is no script class or file to add in parentheses.
@@ -148,7 +127,7 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 			r_return_value = Variant();
 			return;
 		}
-		r_return_value = _object_callp(obj, method, p_arguments, p_argcount, r_call_error);
+		r_return_value = obj->callp(method, p_arguments, p_argcount, r_call_error);
 	}
 }
 
@@ -198,9 +177,17 @@ Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, Call
 	}
 
 	CallError tmp;
-	Error err = (Error)_object_callp(obj, rpc_id_name, argptrs, p_argcount + 2, tmp).operator int64_t();
+	Error err = (Error)obj->callp(rpc_id_name, argptrs, p_argcount + 2, tmp).operator int64_t();
 	r_call_error.error = CallError::CALL_OK;
 	return err;
+}
+
+void Callable::call_deferred(const Variant **p_arguments, int p_argcount) const {
+	// Before the engine-wide queue exists (or after it is gone) a thread
+	// without a queue of its own has nowhere to put the call.
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL_MSG(queue, "No deferred-call queue exists to take the call.");
+	queue->push_callablep(*this, p_arguments, p_argcount, true);
 }
 
 Callable Callable::bind_args(const Variant **p_arguments, int p_argcount) const {
@@ -241,7 +228,7 @@ bool Callable::is_valid() const {
 		return false;
 	}
 	Object *obj = get_object();
-	return obj != nullptr && _object_has_method(obj, method);
+	return obj != nullptr && obj->has_method(method);
 }
 
 Object *Callable::get_object() const {
@@ -285,7 +272,7 @@ int Callable::get_argument_count(bool *r_is_valid) const {
 		}
 		return 0;
 	}
-	return _object_get_method_argument_count(get_object(), method, r_is_valid);
+	return get_object()->get_method_argument_count(method, r_is_valid);
 }
 
 int Callable::get_bound_arguments_count() const {

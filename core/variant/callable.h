@@ -52,6 +52,9 @@ public:
 	Variant callv(const Array &p_arguments) const;
 	// A remote call through the target node's rpc_id, or the custom's own.
 	Error rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const;
+	// Queues the call on the calling thread's own deferred-call queue, or on
+	// the engine-wide one; a failure of the call is reported when it runs.
+	void call_deferred(const Variant **p_arguments, int p_argcount) const;
 
 	template <typename... VarArgs>
 	Variant call(VarArgs... p_args) const;

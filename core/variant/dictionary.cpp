@@ -503,23 +503,13 @@ Dictionary Dictionary::merged(const Dictionary &p_dictionary, bool p_overwrite) 
 }
 
 // The order of sort(): a before b when the less-than operator is defined for
-// the pair and true. That operator orders values of one type exactly as
-// Variant::operator< does, ints against floats as doubles, and no other pair
-// of different types; such pairs stay as they are.
+// the pair and true; keys of types it does not compare stay as they are.
 struct DictionaryKeyLess {
 	bool operator()(const Variant &p_lhs, const Variant &p_rhs) const {
-		const Variant::Type lhs_type = p_lhs.get_type();
-		const Variant::Type rhs_type = p_rhs.get_type();
-		if (lhs_type == rhs_type) {
-			return p_lhs < p_rhs;
-		}
-		if (lhs_type == Variant::INT && rhs_type == Variant::FLOAT) {
-			return (double)(int64_t)p_lhs < (double)p_rhs;
-		}
-		if (lhs_type == Variant::FLOAT && rhs_type == Variant::INT) {
-			return (double)p_lhs < (double)(int64_t)p_rhs;
-		}
-		return false;
+		Variant result;
+		bool valid = false;
+		Variant::evaluate(Variant::OP_LESS, p_lhs, p_rhs, result, valid);
+		return valid && result.booleanize();
 	}
 };
 

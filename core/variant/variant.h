@@ -24,6 +24,7 @@
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
 #include "core/templates/rid.h"
+#include "core/templates/list.h"
 #include "core/templates/safe_refcount.h"
 #include "core/templates/vector.h"
 #include "core/variant/array.h"
@@ -33,6 +34,17 @@
 class Object;
 class RefCounted;
 class IPAddress;
+class Variant;
+struct MethodInfo;
+
+// The forms of a registered constructor that callers fetch once by type and
+// index: the validated form takes arguments known to hold the declared types,
+// the pointer form builds raw values into storage that holds no live value.
+typedef void (*ValidatedConstructFunction)(Variant *r_ret, const Variant **p_args);
+typedef void (*PointerConstructFunction)(void *p_base, const void **p_args);
+template <typename T, typename A>
+class List;
+class Variant;
 
 typedef Vector<uint8_t> PackedByteArray;
 typedef Vector<int32_t> PackedInt32Array;
@@ -44,6 +56,17 @@ typedef Vector<Vector2> PackedVector2Array;
 typedef Vector<Vector3> PackedVector3Array;
 typedef Vector<Color> PackedColorArray;
 typedef Vector<Vector4> PackedVector4Array;
+
+// The three forms of an operator evaluator (core/variant/variant_op.h): the
+// checked form on Variants of any type, the validated form for operands known
+// to have the registered types, and the pointer form on bare values.
+typedef void (*VariantEvaluatorFunction)(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid);
+typedef void (*ValidatedEvaluatorFunction)(const Variant *p_left, const Variant *p_right, Variant *r_ret);
+typedef void (*PointerEvaluatorFunction)(const void *p_left, const void *p_right, void *r_ret);
+
+// Releases a bare value of one type held outside any Variant
+// (core/variant/variant_destruct.h); the storage then holds no live value.
+typedef void (*PointerDestructorFunction)(void *p_base);
 
 // The engine's dynamic value: a type number and a 16-byte payload that holds
 // any of the built-in types. Small values live in the payload; Transform2D,
@@ -235,6 +258,10 @@ public:
 private:
 	friend struct _VariantCall;
 	friend class VariantInternal;
+	// The constructors retype results and read argument values in place.
+	friend class VariantConstructAccess;
+	friend class VariantOpAccess;
+	friend class VariantSetGetAccess;
 	// The string-like comparisons read the held String or StringName in place.
 	friend struct StringLikeVariantComparator;
 	friend struct StringLikeVariantOrder;
@@ -492,6 +519,20 @@ public:
 	// no arguments, the type's default value.
 	static void construct(Variant::Type p_type, Variant &r_base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 
+	// The constructor tables: filled once at start-up, read-only afterwards.
+	static void register_constructors();
+	static void unregister_constructors();
+	// Constructors by type and index, for callers that fetch a form once and
+	// call it directly on arguments of known types.
+	static int get_constructor_count(Variant::Type p_type);
+	static ValidatedConstructFunction get_validated_constructor(Variant::Type p_type, int p_constructor);
+	static PointerConstructFunction get_ptr_constructor(Variant::Type p_type, int p_constructor);
+	static int get_constructor_argument_count(Variant::Type p_type, int p_constructor);
+	static Variant::Type get_constructor_argument_type(Variant::Type p_type, int p_constructor, int p_argument);
+	static String get_constructor_argument_name(Variant::Type p_type, int p_constructor, int p_argument);
+	// One method description per constructor, appended to r_list.
+	static void get_constructor_list(Type p_type, List<MethodInfo> *r_list);
+
 	// The explanation of a failed dynamic call, for callers that report it:
 	// "'" + class + "::" + method + "': " + reason.
 	static String call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
@@ -511,6 +552,99 @@ public:
 	// True when both hold the very same value or shared storage.
 	bool identity_equal(const Variant &p_variant) const;
 	bool booleanize() const;
+
+	// Start-up registration of the per-type tables, and its shutdown pair.
+	static void register_types();
+	static void unregister_types();
+
+	// Operators, through the tables that register_operators fills.
+	static void register_operators();
+	static void unregister_operators();
+	static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
+	static Variant::Type get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b);
+	static ValidatedEvaluatorFunction get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	static PointerEvaluatorFunction get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	static String get_operator_name(Operator p_op);
+	// Whether p_value is in this value (OP_IN with this value on the right).
+	bool in(const Variant &p_value, bool *r_valid = nullptr) const;
+
+	// The release of bare values held outside a Variant: null for the types
+	// whose bare values own nothing.
+	static void register_destructors();
+	static void unregister_destructors();
+	static PointerDestructorFunction get_ptr_destructor(Variant::Type p_type);
+	static bool has_destructor(Variant::Type p_type);
+
+	// Member, indexed and keyed access (variant_setget.cpp). Each access comes
+	// as a checked form (through the instance operations below), a validated
+	// form for Variants already of the right types, and a pointer form on bare
+	// values: floats as double, ints as int64_t, other types as themselves.
+	enum AccessError : int32_t {
+		ACCESS_OK,
+		ACCESS_KEYED_FAILED,
+		ACCESS_NAMED_FAILED,
+		ACCESS_INDEX_OUT_OF_BOUNDS,
+	};
+
+	typedef void (*ValidatedSetter)(Variant *p_base, const Variant *p_value);
+	typedef void (*ValidatedGetter)(const Variant *p_base, Variant *r_ret);
+	typedef void (*PTRSetter)(void *p_base, const void *p_value);
+	typedef void (*PTRGetter)(const void *p_base, void *r_ret);
+
+	typedef void (*ValidatedIndexedSetter)(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob);
+	typedef void (*ValidatedIndexedGetter)(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob);
+	typedef void (*PTRIndexedSetter)(void *p_base, int64_t p_index, const void *p_value);
+	typedef void (*PTRIndexedGetter)(const void *p_base, int64_t p_index, void *r_ret);
+
+	// Keys and values of the keyed forms stay Variants in every form.
+	typedef void (*ValidatedKeyedSetter)(Variant *p_base, const Variant *p_key, const Variant *p_value, bool *r_valid);
+	typedef void (*ValidatedKeyedGetter)(const Variant *p_base, const Variant *p_key, Variant *r_ret, bool *r_valid);
+	typedef bool (*ValidatedKeyedChecker)(const Variant *p_base, const Variant *p_key, bool *r_valid);
+	typedef void (*PTRKeyedSetter)(void *p_base, const Variant *p_key, const Variant *p_value);
+	typedef void (*PTRKeyedGetter)(const void *p_base, const Variant *p_key, Variant *r_ret);
+	typedef bool (*PTRKeyedChecker)(const void *p_base, const Variant *p_key);
+
+	static bool has_member(Type p_type, const StringName &p_member);
+	static Type get_member_type(Type p_type, const StringName &p_member);
+	static void get_member_list(Type p_type, List<StringName, DefaultAllocator> *r_members);
+	static int get_member_count(Type p_type);
+	static ValidatedSetter get_member_validated_setter(Type p_type, const StringName &p_member);
+	static ValidatedGetter get_member_validated_getter(Type p_type, const StringName &p_member);
+	static PTRSetter get_member_ptr_setter(Type p_type, const StringName &p_member);
+	static PTRGetter get_member_ptr_getter(Type p_type, const StringName &p_member);
+
+	static bool has_indexing(Type p_type);
+	static Type get_indexed_element_type(Type p_type);
+	static uint32_t get_indexed_element_usage(Type p_type);
+	static ValidatedIndexedSetter get_member_validated_indexed_setter(Type p_type);
+	static ValidatedIndexedGetter get_member_validated_indexed_getter(Type p_type);
+	static PTRIndexedSetter get_member_ptr_indexed_setter(Type p_type);
+	static PTRIndexedGetter get_member_ptr_indexed_getter(Type p_type);
+
+	static bool is_keyed(Type p_type);
+	static ValidatedKeyedSetter get_member_validated_keyed_setter(Type p_type);
+	static ValidatedKeyedGetter get_member_validated_keyed_getter(Type p_type);
+	static ValidatedKeyedChecker get_member_validated_keyed_checker(Type p_type);
+	static PTRKeyedSetter get_member_ptr_keyed_setter(Type p_type);
+	static PTRKeyedGetter get_member_ptr_keyed_getter(Type p_type);
+	static PTRKeyedChecker get_member_ptr_keyed_checker(Type p_type);
+
+	void set_named(const StringName &p_member, const Variant &p_value, bool &r_valid);
+	Variant get_named(const StringName &p_member, bool &r_valid) const;
+	void set_indexed(int64_t p_index, const Variant &p_value, bool &r_valid, bool &r_oob);
+	Variant get_indexed(int64_t p_index, bool &r_valid, bool &r_oob) const;
+	void set_keyed(const Variant &p_key, const Variant &p_value, bool &r_valid);
+	Variant get_keyed(const Variant &p_key, bool &r_valid) const;
+	bool has_key(const Variant &p_key, bool &r_valid) const;
+	// A Dictionary or Object base is accessed by key; any other base by index
+	// (int or float key) or by member name (String or StringName key).
+	void set(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr, AccessError *r_error = nullptr);
+	Variant get(const Variant &p_key, bool *r_valid = nullptr, AccessError *r_error = nullptr) const;
+
+	// Fill the access tables once at start-up; empty the member lists at
+	// shutdown.
+	static void register_access_tables();
+	static void clear_member_tables();
 
 	// Text forms.
 	String stringify(int p_recursion_count = 0) const;

@@ -283,43 +283,12 @@ bool Variant::operator<(const Variant &p_variant) const {
 	if (type != p_variant.type) {
 		return type < p_variant.type;
 	}
-
-	const void *a = _data._mem;
-	const void *b = p_variant._data._mem;
-
-	// The less-than of each type that has one; the others are unordered, so
-	// neither sorts before the other.
-	switch (type) {
-		case BOOL:
-			return !_data._bool && p_variant._data._bool;
-		case INT:
-			return _data._int < p_variant._data._int;
-		case FLOAT:
-			return _data._float < p_variant._data._float;
-		case STRING:
-			return text_less(payload<String>(a), payload<String>(b));
-		case STRING_NAME:
-			// By the interned entry's address: cheap, and stable within a run.
-			return payload<StringName>(a).data_unique_pointer() < payload<StringName>(b).data_unique_pointer();
-		case VECTOR2:
-			return payload<Vector2>(a) < payload<Vector2>(b);
-		case VECTOR2I:
-			return payload<Vector2i>(a) < payload<Vector2i>(b);
-		case VECTOR3:
-			return payload<Vector3>(a) < payload<Vector3>(b);
-		case VECTOR3I:
-			return payload<Vector3i>(a) < payload<Vector3i>(b);
-		case VECTOR4:
-			return payload<Vector4>(a) < payload<Vector4>(b);
-		case VECTOR4I:
-			return payload<Vector4i>(a) < payload<Vector4i>(b);
-		case RID:
-			return payload<::RID>(a) < payload<::RID>(b);
-		case ARRAY:
-			return payload<Array>(a) < payload<Array>(b);
-		default:
-			return false;
-	}
+	// Within a type the order is the type's less-than operator; a type without
+	// one is unordered, so neither value sorts before the other.
+	Variant result;
+	bool valid = false;
+	evaluate(OP_LESS, *this, p_variant, result, valid);
+	return valid && result.booleanize();
 }
 
 uint32_t Variant::hash() const {

@@ -1,6 +1,8 @@
-#include "core/object/nrtype.h"
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/string/string_name.h"
+#include "core/variant/variant.h"
+#include "tests/test_utils/core_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +13,19 @@ class CoreEnvironment : public testing::Environment {
 public:
 	void SetUp() override {
 		StringName::setup();
+		Variant::register_types();
 	}
 	void TearDown() override {
-		ObjectDB::cleanup();
-		NRType::cleanup();
+		core_environment_release_names();
 		StringName::cleanup();
 	}
 };
+
+void core_environment_release_names() {
+	Variant::unregister_types();
+	ObjectDB::cleanup();
+	ClassDB::cleanup_defaults();
+	ClassDB::cleanup();
+}
 
 [[maybe_unused]] static testing::Environment *const core_environment = testing::AddGlobalTestEnvironment(new CoreEnvironment);

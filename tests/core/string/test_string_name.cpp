@@ -2,6 +2,7 @@
 
 #include "core/core_globals.h"
 #include "core/os/os.h"
+#include "tests/test_utils/core_environment.h"
 #include "tests/test_utils/death_report.h"
 #include "tests/test_utils/error_capture.h"
 
@@ -437,6 +438,7 @@ std::vector<std::string> printed_lines(const ErrorCapture &p_cap) {
 }
 
 int run_cleanup_with_orphans() {
+	core_environment_release_names();
 	Checker check;
 	ErrorCapture cap;
 	OS::get_singleton()->set_verbose_stdout(true);
@@ -541,6 +543,7 @@ int run_names_past_the_first_page() {
 }
 
 int run_cleanup_with_ranking() {
+	core_environment_release_names();
 	Checker check;
 	ErrorCapture cap;
 	OS::get_singleton()->set_verbose_stdout(true);
@@ -575,6 +578,7 @@ int run_cleanup_with_ranking() {
 }
 
 int run_cleanup_ranking_of_an_empty_table() {
+	core_environment_release_names();
 	Checker check;
 	ErrorCapture cap;
 	StringName::debug_stringnames = true;
@@ -588,6 +592,7 @@ int run_cleanup_ranking_of_an_empty_table() {
 }
 
 int run_cleanup_of_static_names_only() {
+	core_environment_release_names();
 	Checker check;
 	ErrorCapture cap;
 	OS::get_singleton()->set_verbose_stdout(true);

@@ -35,7 +35,7 @@ Variant::PackedArrayRefBase *holder_of(const Variant &p_variant) {
 	return static_cast<Variant::PackedArrayRefBase *>(payload_pointer(p_variant));
 }
 
-bool block_is_free(const void *p_block) {
+[[maybe_unused]] bool block_is_free(const void *p_block) {
 #if defined(__SANITIZE_ADDRESS__)
 	return __asan_address_is_poisoned(p_block) != 0;
 #else
@@ -462,7 +462,7 @@ struct PooledCase {
 };
 
 // The block that the pool hands out next.
-void *next_block(const PooledCase &p_case) {
+[[maybe_unused]] void *next_block(const PooledCase &p_case) {
 	void *block = p_case.take();
 	p_case.give(block);
 	return block;

@@ -1,0 +1,1410 @@
+#include "core/object/class_db.h"
+
+#include "core/config/engine.h"
+#include "core/object/ref_counted.h"
+#include "core/templates/sort_array.h"
+
+#include <shared_mutex>
+
+MethodDefinition make_method_definition(const char *p_name, const char *const *p_args, int p_argcount) {
+	MethodDefinition md;
+	md.name = StringName(p_name);
+	md.args.resize(p_argcount);
+	for (int i = 0; i < p_argcount; i++) {
+		md.args.write[i] = StringName(p_args[i]);
+	}
+	return md;
+}
+
+HashMap<StringName, ClassDB::ClassInfo> ClassDB::classes;
+HashMap<StringName, StringName> ClassDB::compat_classes;
+HashMap<StringName, StringName> ClassDB::resource_base_extensions;
+HashMap<StringName, HashMap<StringName, Variant>> ClassDB::default_values;
+HashSet<StringName> ClassDB::default_values_cached;
+HashMap<StringName, ClassDB::NativeStruct> ClassDB::native_structs;
+ClassDB::APIType ClassDB::current_api = ClassDB::API_CORE;
+Array ClassDB::default_array_arg = Array::create_read_only();
+
+// The lock and what the calling thread holds of it: 0 nothing, 1 read, 2
+// write.
+static std::shared_mutex classdb_rw_lock;
+static thread_local int classdb_lock_state = 0;
+
+ClassDB::Lock::Lock(int p_mode) {
+	if (p_mode == WRITE) {
+		if (classdb_lock_state == 0) {
+			acquired = WRITE;
+			classdb_lock_state = WRITE;
+			classdb_rw_lock.lock();
+		} else if (classdb_lock_state == READ) {
+			// Upgrading would deadlock against another reader doing the same.
+			CRASH_NOW_MSG("Lock can't be upgraded from read to write.");
+		}
+	} else if (p_mode == READ) {
+		if (classdb_lock_state == 0) {
+			acquired = READ;
+			classdb_lock_state = READ;
+			classdb_rw_lock.lock_shared();
+		}
+	}
+}
+
+ClassDB::Lock::~Lock() {
+	if (acquired == WRITE) {
+		classdb_rw_lock.unlock();
+		classdb_lock_state = 0;
+	} else if (acquired == READ) {
+		classdb_rw_lock.unlock_shared();
+		classdb_lock_state = 0;
+	}
+}
+
+static bool _is_editor_api(ClassDB::APIType p_api) {
+	return p_api == ClassDB::API_EDITOR || p_api == ClassDB::API_EDITOR_EXTENSION;
+}
+
+static bool _is_editor_hint() {
+	return Engine::get_singleton() && Engine::get_singleton()->is_editor_hint();
+}
+
+// The description of a bound method as the member queries answer it.
+static MethodInfo _method_info_from_bind(const MethodBind *p_bind) {
+	MethodInfo minfo;
+	minfo.name = p_bind->get_name();
+	minfo.id = p_bind->get_method_id();
+	const int argc = p_bind->get_argument_count();
+	for (int i = 0; i < argc; i++) {
+		minfo.arguments.push_back(p_bind->get_argument_info(i));
+	}
+	minfo.return_value = p_bind->get_return_info();
+	minfo.flags = p_bind->get_method_flags();
+
+	// The stored defaults belong to the last arguments.
+	const Vector<Variant> &defaults = p_bind->get_default_arguments();
+	const int defc = defaults.size();
+	for (int i = 0; i < argc; i++) {
+		const int idx = i - (argc - defc);
+		if (idx >= 0 && idx < defc) {
+			minfo.default_arguments.push_back(defaults[idx]);
+		}
+	}
+	return minfo;
+}
+
+struct _StringNameTextLess {
+	_FORCE_INLINE_ bool operator()(const StringName &p_a, const StringName &p_b) const {
+		return String(p_a) < String(p_b);
+	}
+};
+
+static void _sort_from(LocalVector<StringName> &r_names, uint32_t p_from) {
+	if (r_names.size() - p_from > 1) {
+		SortArray<StringName, _StringNameTextLess> sorter;
+		sorter.sort(r_names.ptr() + p_from, r_names.size() - p_from);
+	}
+}
+
+// Registration.
+
+void ClassDB::_add_class(NRType *p_class, NRType *p_inherits) {
+	Lock lock(Lock::WRITE);
+
+	const StringName &name = p_class->get_name();
+	ERR_FAIL_COND_MSG(classes.has(name), vformat("Class '%s' already exists.", String(name)));
+
+	classes[name] = ClassInfo();
+	ClassInfo &ti = classes[name];
+	ti.nrtype = p_class;
+	ti.api = current_api;
+
+	if (p_inherits) {
+		// The class stays registered without a parent link.
+		ERR_FAIL_COND(!classes.has(ti.nrtype->get_super_type_name()));
+		ti.inherits_ptr = &classes[ti.nrtype->get_super_type_name()];
+	}
+}
+
+void ClassDB::_set_class_creation(const StringName &p_class, Object *(*p_creation_func)(bool), bool p_exposed, const void *p_class_tag) {
+	Lock lock(Lock::WRITE);
+	ClassInfo *t = classes.getptr(p_class);
+	ERR_FAIL_NULL(t);
+	t->creation_func = p_creation_func;
+	t->exposed = p_exposed;
+	t->is_virtual = false;
+	t->class_tag = p_class_tag;
+	t->api = current_api;
+}
+
+MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const MethodDefinition &method_name, const Variant **p_defs, int p_defcount) {
+	Lock lock(Lock::WRITE);
+	ERR_FAIL_NULL_V(p_bind, nullptr);
+
+	const StringName mdname = method_name.name;
+	p_bind->set_name(mdname);
+	const String instance_type = p_bind->get_instance_class();
+
+	// A rejected bind is ours to destroy: the caller let go of it.
+	if (!p_compatibility && has_method(instance_type, mdname)) {
+		memdelete(p_bind);
+		_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!p_compatibility && has_method(instance_type, mdname)\" is true. Returning: nullptr", vformat("Class '%s' already has a method '%s'.", instance_type, mdname));
+		return nullptr;
+	}
+
+	ClassInfo *type = classes.getptr(instance_type);
+	if (!type) {
+		memdelete(p_bind);
+		ERR_FAIL_V_MSG(nullptr, vformat("Couldn't bind method '%s' for instance '%s'.", mdname, instance_type));
+	}
+
+	if (!p_compatibility && type->method_map.has(mdname)) {
+		memdelete(p_bind);
+		ERR_FAIL_V_MSG(nullptr, vformat("Method already bound '%s::%s'.", instance_type, mdname));
+	}
+
+	if (method_name.args.size() > p_bind->get_argument_count()) {
+		memdelete(p_bind);
+		ERR_FAIL_V_MSG(nullptr, vformat("Method definition provides more arguments than the method actually has '%s::%s'.", instance_type, mdname));
+	}
+
+	if (p_defcount > p_bind->get_argument_count()) {
+		memdelete(p_bind);
+		ERR_FAIL_V_MSG(nullptr, vformat("Method definition for '%s::%s' provides more default arguments than the method has arguments.", instance_type, mdname));
+	}
+
+	p_bind->set_argument_names(method_name.args);
+
+	if (!p_compatibility) {
+		type->method_order.push_back(mdname);
+		type->method_map[mdname] = p_bind;
+	} else {
+		type->method_map_compatibility[mdname].push_back(p_bind);
+	}
+
+	Vector<Variant> defvals;
+	defvals.resize(p_defcount);
+	for (int i = 0; i < p_defcount; i++) {
+		defvals.write[i] = *p_defs[i];
+	}
+	p_bind->set_default_arguments(defvals);
+	p_bind->set_hint_flags(p_flags);
+
+	return p_bind;
+}
+
+void ClassDB::_bind_method_custom(const StringName &p_class, MethodBind *p_method, bool p_compatibility) {
+	Lock lock(Lock::WRITE);
+
+	const StringName method_name = p_method->get_name();
+	ClassInfo *type = classes.getptr(p_class);
+	if (!type) {
+		memdelete(p_method);
+		ERR_FAIL_MSG(vformat("Couldn't bind custom method '%s' for instance '%s'.", method_name, p_class));
+	}
+
+	if (p_compatibility) {
+		type->method_map_compatibility[method_name].push_back(p_method);
+		return;
+	}
+
+	if (type->method_map.has(method_name)) {
+		memdelete(p_method);
+		ERR_FAIL_MSG(vformat("Method already bound '%s::%s'.", p_class, method_name));
+	}
+
+	type->method_order.push_back(method_name);
+	type->method_map[method_name] = p_method;
+}
+
+void ClassDB::bind_method_custom(const StringName &p_class, MethodBind *p_method) {
+	_bind_method_custom(p_class, p_method, false);
+}
+
+void ClassDB::bind_compatibility_method_custom(const StringName &p_class, MethodBind *p_method) {
+	_bind_method_custom(p_class, p_method, true);
+}
+
+MethodBind *ClassDB::_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_default_args, bool p_compatibility) {
+	MethodBind *bind = p_bind;
+	bind->set_name(p_name);
+	bind->set_default_arguments(p_default_args);
+
+	const String instance_type = bind->get_instance_class();
+	ClassInfo *type = classes.getptr(instance_type);
+	if (!type) {
+		memdelete(bind);
+		ERR_FAIL_NULL_V(type, nullptr);
+	}
+
+	if (p_compatibility) {
+		type->method_map_compatibility[p_name].push_back(bind);
+		return bind;
+	}
+
+	if (type->method_map.has(p_name)) {
+		memdelete(bind);
+		ERR_FAIL_V_MSG(nullptr, vformat("Method already bound: '%s::%s'.", instance_type, p_name));
+	}
+	type->method_map[p_name] = bind;
+	type->method_order.push_back(p_name);
+	return bind;
+}
+
+void ClassDB::set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags) {
+	Lock lock(Lock::WRITE);
+	ClassInfo *check = classes.getptr(p_class);
+	ERR_FAIL_NULL(check);
+	ERR_FAIL_COND(!check->method_map.has(p_method));
+	check->method_map[p_method]->set_hint_flags(p_flags);
+}
+
+void ClassDB::set_method_error_return_values(const StringName &p_class, const StringName &p_method, const Vector<Error> &p_values) {
+	Lock lock(Lock::WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, vformat("Cannot get class \"%s\".", p_class));
+	type->method_error_values[p_method] = p_values;
+}
+
+void ClassDB::add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual, const Vector<String> &p_arg_names, bool p_object_core) {
+	ERR_FAIL_COND_MSG(!classes.has(p_class), vformat("Request for nonexistent class '%s'.", p_class));
+
+	Lock lock(Lock::WRITE);
+
+	MethodInfo mi = p_method;
+	if (p_virtual) {
+		mi.flags |= METHOD_FLAG_VIRTUAL;
+	}
+	if (p_object_core) {
+		mi.flags |= METHOD_FLAG_OBJECT_CORE;
+	}
+
+	if (!p_object_core) {
+		if (p_arg_names.size() != mi.arguments.size()) {
+			WARN_PRINT(vformat("Mismatch argument name count for virtual method: '%s::%s'.", p_class, p_method.name));
+		} else {
+			for (int i = 0; i < p_arg_names.size(); i++) {
+				mi.arguments.write[i].name = p_arg_names[i];
+			}
+		}
+	}
+
+	ClassInfo &type = classes[p_class];
+	if (type.virtual_methods_map.has(p_method.name)) {
+		ERR_FAIL_MSG(vformat("Virtual method already bound '%s::%s'.", p_class, p_method.name));
+	}
+	type.virtual_methods.push_back(mi);
+	type.virtual_methods_map[p_method.name] = mi;
+}
+
+void ClassDB::add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method) {
+	ERR_FAIL_COND_MSG(!classes.has(p_class), vformat("Request for nonexistent class '%s'.", p_class));
+
+	Lock lock(Lock::WRITE);
+	classes[p_class].virtual_methods_compat[p_method.name].hashes.push_back(p_method.signature_hash());
+}
+
+void ClassDB::bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name, int64_t p_constant, bool p_is_bitfield) {
+	Lock lock(Lock::WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, vformat("Cannot get class \"%s\".", p_class));
+	type->nrtype->bind_integer_constant(p_enum, p_name, p_constant, p_is_bitfield);
+}
+
+void ClassDB::add_signal(const StringName &p_class, const MethodInfo &p_signal) {
+	Lock lock(Lock::WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, vformat("Cannot get class \"%s\".", p_class));
+	type->nrtype->add_signal(p_signal);
+}
+
+// A group's hint text is its prefix, with the indent depth after a comma
+// when it is nested.
+static String _group_hint_text(const String &p_prefix, int p_indent_depth) {
+	if (p_indent_depth > 0) {
+		return vformat("%s,%d", p_prefix, p_indent_depth);
+	}
+	return p_prefix;
+}
+
+void ClassDB::add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix, int p_indent_depth) {
+	Lock lock(Lock::WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, vformat("Cannot get class \"%s\".", p_class));
+	type->property_list.push_back(PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, _group_hint_text(p_prefix, p_indent_depth), PROPERTY_USAGE_GROUP));
+}
+
+void ClassDB::add_property_subgroup(const StringName &p_class, const String &p_name, const String &p_prefix, int p_indent_depth) {
+	Lock lock(Lock::WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, vformat("Cannot get class \"%s\".", p_class));
+	type->property_list.push_back(PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, _group_hint_text(p_prefix, p_indent_depth), PROPERTY_USAGE_SUBGROUP));
+}
+
+void ClassDB::add_property_array_count(const StringName &p_class, const String &p_label, const StringName &p_count_property, const StringName &p_count_setter, const StringName &p_count_getter, const String &p_array_element_prefix, uint32_t p_count_usage) {
+	add_property(p_class, PropertyInfo(Variant::INT, p_count_property, PROPERTY_HINT_NONE, "", p_count_usage | PROPERTY_USAGE_ARRAY, vformat("%s,%s", p_label, p_array_element_prefix)), p_count_setter, p_count_getter);
+}
+
+void ClassDB::add_property_array(const StringName &p_class, const StringName &p_path, const String &p_array_element_prefix) {
+	Lock lock(Lock::WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, vformat("Cannot get class \"%s\".", p_class));
+	type->property_list.push_back(PropertyInfo(Variant::NIL, p_path, PROPERTY_HINT_NONE, "", PROPERTY_USAGE_EDITOR | PROPERTY_USAGE_ARRAY, p_array_element_prefix));
+}
+
+void ClassDB::add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter, const StringName &p_getter, int p_index) {
+	Lock lock(Lock::WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, vformat("Cannot get class \"%s\".", p_class));
+
+	MethodBind *mb_set = nullptr;
+	if (!p_setter.is_empty()) {
+		mb_set = get_method(p_class, p_setter);
+		ERR_FAIL_NULL_MSG(mb_set, vformat("Invalid setter '%s::%s' for property '%s'.", p_class, p_setter, p_pinfo.name));
+
+		const int exp_args = 1 + (p_index >= 0 ? 1 : 0);
+		ERR_FAIL_COND_MSG(mb_set->get_argument_count() != exp_args, vformat("Invalid function for setter '%s::%s' for property '%s'.", p_class, p_setter, p_pinfo.name));
+	}
+
+	MethodBind *mb_get = nullptr;
+	if (!p_getter.is_empty()) {
+		mb_get = get_method(p_class, p_getter);
+		ERR_FAIL_NULL_MSG(mb_get, vformat("Invalid getter '%s::%s' for property '%s'.", p_class, p_getter, p_pinfo.name));
+
+		const int exp_args = 0 + (p_index >= 0 ? 1 : 0);
+		ERR_FAIL_COND_MSG(mb_get->get_argument_count() != exp_args, vformat("Invalid function for getter '%s::%s' for property '%s'.", p_class, p_getter, p_pinfo.name));
+	}
+
+	ERR_FAIL_COND_MSG(type->property_setget.has(p_pinfo.name), vformat("Object '%s' already has property '%s'.", p_class, p_pinfo.name));
+
+	type->property_list.push_back(p_pinfo);
+	type->property_map[p_pinfo.name] = p_pinfo;
+
+	// Accessors of plain, visible properties are left out of method lists
+	// that ask for it: the property already shows them.
+	if (p_index == -1 && !(p_pinfo.usage & PROPERTY_USAGE_INTERNAL)) {
+		if (mb_get) {
+			type->methods_in_properties.insert(p_getter);
+		}
+		if (mb_set) {
+			type->methods_in_properties.insert(p_setter);
+		}
+	}
+
+	PropertySetGet psg;
+	psg.index = p_index;
+	psg.setter = p_setter;
+	psg.getter = p_getter;
+	psg._setptr = mb_set;
+	psg._getptr = mb_get;
+	psg.type = p_pinfo.type;
+	type->property_setget[p_pinfo.name] = psg;
+}
+
+void ClassDB::set_property_default_value(const StringName &p_class, const StringName &p_name, const Variant &p_default) {
+	if (!default_values.has(p_class)) {
+		default_values[p_class] = HashMap<StringName, Variant>();
+	}
+	default_values[p_class][p_name] = p_default;
+}
+
+void ClassDB::add_linked_property(const StringName &p_class, const String &p_property, const String &p_linked_property) {
+	Lock lock(Lock::WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, vformat("Cannot get class \"%s\".", p_class));
+
+	ERR_FAIL_COND(!type->property_map.has(p_property));
+	ERR_FAIL_COND(!type->property_map.has(p_linked_property));
+
+	type->linked_properties[p_property].push_back(p_linked_property);
+}
+
+void ClassDB::add_class_dependency(const StringName &p_class, const StringName &p_dependency) {
+	Lock lock(Lock::WRITE);
+	ERR_FAIL_COND_MSG(!classes.has(p_class), vformat("Request for nonexistent class '%s'.", p_class));
+
+	List<StringName> &dependencies = classes[p_class].dependency_list;
+	for (const StringName &E : dependencies) {
+		if (E == p_dependency) {
+			ERR_FAIL();
+		}
+	}
+	dependencies.push_back(p_dependency);
+}
+
+void ClassDB::add_compatibility_class(const StringName &p_class, const StringName &p_fallback) {
+	Lock lock(Lock::WRITE);
+	compat_classes[p_class] = p_fallback;
+}
+
+void ClassDB::set_class_enabled(const StringName &p_class, bool p_enable) {
+	Lock lock(Lock::WRITE);
+	ERR_FAIL_COND_MSG(!classes.has(p_class), vformat("Request for nonexistent class '%s'.", p_class));
+	classes[p_class].disabled = !p_enable;
+}
+
+void ClassDB::register_native_struct(const StringName &p_name, const String &p_code, uint64_t p_current_size) {
+	NativeStruct ns;
+	ns.code = p_code;
+	ns.size = p_current_size;
+	native_structs[p_name] = ns;
+}
+
+void ClassDB::add_resource_base_extension(const StringName &p_extension, const StringName &p_class) {
+	// The first registration of an extension wins.
+	if (resource_base_extensions.has(p_extension)) {
+		return;
+	}
+	resource_base_extensions[p_extension] = p_class;
+}
+
+void ClassDB::set_current_api(APIType p_api) {
+	DEV_ASSERT(p_api <= API_NONE);
+	current_api = p_api;
+}
+
+ClassDB::APIType ClassDB::get_current_api() {
+	return current_api;
+}
+
+bool ClassDB::is_default_array_arg(const Array &p_array) {
+	return p_array.is_same_instance(default_array_arg);
+}
+
+// Class queries.
+
+bool ClassDB::class_exists(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	return classes.has(p_class);
+}
+
+void ClassDB::get_class_list(LocalVector<StringName> &p_classes) {
+	Lock lock(Lock::READ);
+	const uint32_t from = p_classes.size();
+	for (const KeyValue<StringName, ClassInfo> &E : classes) {
+		p_classes.push_back(E.key);
+	}
+	_sort_from(p_classes, from);
+}
+
+void ClassDB::get_extension_class_list(LocalVector<StringName> &p_classes) {
+	Lock lock(Lock::READ);
+	const uint32_t from = p_classes.size();
+	for (const KeyValue<StringName, ClassInfo> &E : classes) {
+		if (E.value.api == API_EXTENSION || E.value.api == API_EDITOR_EXTENSION) {
+			p_classes.push_back(E.key);
+		}
+	}
+	_sort_from(p_classes, from);
+}
+
+void ClassDB::get_inheriters_from_class(const StringName &p_class, LocalVector<StringName> &p_classes) {
+	Lock lock(Lock::READ);
+	for (const KeyValue<StringName, ClassInfo> &E : classes) {
+		if (E.key != p_class && _is_parent_class(E.key, p_class)) {
+			p_classes.push_back(E.key);
+		}
+	}
+}
+
+void ClassDB::get_direct_inheriters_from_class(const StringName &p_class, List<StringName> *p_classes) {
+	Lock lock(Lock::READ);
+	for (const KeyValue<StringName, ClassInfo> &E : classes) {
+		if (E.value.nrtype->get_super_type_name() == p_class) {
+			p_classes->push_back(E.key);
+		}
+	}
+}
+
+StringName ClassDB::get_parent_class_nocheck(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	const ClassInfo *ti = classes.getptr(p_class);
+	if (!ti) {
+		return StringName();
+	}
+	return ti->nrtype->get_super_type_name();
+}
+
+void ClassDB::get_inheritance_chain_nocheck(const StringName &p_class, Vector<StringName> &r_result) {
+	Lock lock(Lock::READ);
+	const ClassInfo *ti = classes.getptr(p_class);
+	if (!ti) {
+		return;
+	}
+	r_result.append_array(ti->nrtype->get_name_hierarchy());
+}
+
+StringName ClassDB::_get_parent_class(const StringName &p_class) {
+	const ClassInfo *ti = classes.getptr(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, StringName(), vformat("Cannot get class '%s'.", p_class));
+	return ti->nrtype->get_super_type_name();
+}
+
+StringName ClassDB::get_parent_class(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	return _get_parent_class(p_class);
+}
+
+ClassDB::APIType ClassDB::get_api_type(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	const ClassInfo *ti = classes.getptr(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, API_NONE, vformat("Cannot get class '%s'.", p_class));
+	return ti->api;
+}
+
+bool ClassDB::_is_parent_class(const StringName &p_class, const StringName &p_inherits) {
+	const ClassInfo *ti = classes.getptr(p_class);
+	if (!ti) {
+		return false;
+	}
+	for (const StringName &name : ti->nrtype->get_name_hierarchy()) {
+		if (name == p_inherits) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool ClassDB::is_parent_class(const StringName &p_class, const StringName &p_inherits) {
+	Lock lock(Lock::READ);
+	return _is_parent_class(p_class, p_inherits);
+}
+
+StringName ClassDB::get_compatibility_remapped_class(const StringName &p_class) {
+	if (classes.has(p_class)) {
+		return p_class;
+	}
+	const StringName *fallback = compat_classes.getptr(p_class);
+	return fallback ? *fallback : p_class;
+}
+
+StringName ClassDB::get_compatibility_class(const StringName &p_class) {
+	const StringName *fallback = compat_classes.getptr(p_class);
+	return fallback ? *fallback : StringName();
+}
+
+NRType *ClassDB::get_nrtype(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, nullptr);
+	return type->nrtype;
+}
+
+bool ClassDB::is_class_exposed(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	const ClassInfo *ti = classes.getptr(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, false, vformat("Cannot get class '%s'.", p_class));
+	return ti->exposed;
+}
+
+bool ClassDB::is_class_reloadable(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	const ClassInfo *ti = classes.getptr(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, false, vformat("Cannot get class '%s'.", p_class));
+	return ti->reloadable;
+}
+
+bool ClassDB::is_class_runtime(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	const ClassInfo *ti = classes.getptr(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, false, vformat("Cannot get class '%s'.", p_class));
+	return ti->is_runtime;
+}
+
+bool ClassDB::is_class_enabled(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	const ClassInfo *ti = classes.getptr(p_class);
+	if (!ti || !ti->creation_func) {
+		// A renamed class answers for the class that replaced it.
+		const StringName *fallback = compat_classes.getptr(p_class);
+		if (fallback) {
+			ti = classes.getptr(*fallback);
+		}
+	}
+	ERR_FAIL_NULL_V_MSG(ti, false, vformat("Cannot get class '%s'.", p_class));
+	return !ti->disabled;
+}
+
+void ClassDB::get_class_dependencies(const StringName &p_class, List<StringName> *p_dependencies) {
+	Lock lock(Lock::READ);
+	const ClassInfo *ti = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(ti, vformat("Cannot get class '%s'.", p_class));
+	for (const StringName &E : ti->dependency_list) {
+		p_dependencies->push_back(E);
+	}
+}
+
+void ClassDB::get_extensions_for_type(const StringName &p_class, List<String> *p_extensions) {
+	Lock lock(Lock::READ);
+	for (const KeyValue<StringName, StringName> &E : resource_base_extensions) {
+		if (_is_parent_class(p_class, E.value) || _is_parent_class(E.value, p_class)) {
+			p_extensions->push_back(E.key);
+		}
+	}
+}
+
+void ClassDB::get_resource_base_extensions(List<String> *p_extensions) {
+	for (const KeyValue<StringName, StringName> &E : resource_base_extensions) {
+		p_extensions->push_back(E.key);
+	}
+}
+
+bool ClassDB::is_resource_extension(const StringName &p_extension) {
+	return resource_base_extensions.has(p_extension);
+}
+
+void ClassDB::get_native_struct_list(List<StringName> *r_names) {
+	for (const KeyValue<StringName, NativeStruct> &E : native_structs) {
+		r_names->push_back(E.key);
+	}
+}
+
+String ClassDB::get_native_struct_code(const StringName &p_name) {
+	ERR_FAIL_COND_V(!native_structs.has(p_name), String());
+	return native_structs[p_name].code;
+}
+
+uint64_t ClassDB::get_native_struct_size(const StringName &p_name) {
+	ERR_FAIL_COND_V(!native_structs.has(p_name), 0);
+	return native_structs[p_name].size;
+}
+
+// Instantiation.
+
+bool ClassDB::_can_instantiate(ClassInfo *p_class_info, bool p_exposed_only) {
+	if (!p_class_info) {
+		return false;
+	}
+	if (p_exposed_only && !p_class_info->exposed) {
+		return false;
+	}
+	if (p_class_info->disabled) {
+		return false;
+	}
+	return p_class_info->creation_func != nullptr;
+}
+
+ClassDB::ClassInfo *ClassDB::_find_instantiable_class(const StringName &p_class, bool p_exposed_only) {
+	ClassInfo *ti = classes.getptr(p_class);
+	if (!_can_instantiate(ti, p_exposed_only)) {
+		// A renamed class is created as the class that replaced it.
+		const StringName *fallback = compat_classes.getptr(p_class);
+		if (fallback) {
+			ti = classes.getptr(*fallback);
+		}
+	}
+	return ti;
+}
+
+Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require_real_class, bool p_notify_postinitialize, bool p_exposed_only, bool p_return_referenced) {
+	Object *(*creation_func)(bool) = nullptr;
+	APIType api = API_NONE;
+	{
+		Lock lock(Lock::READ);
+		ClassInfo *ti = _find_instantiable_class(p_class, p_exposed_only);
+		ERR_FAIL_NULL_V_MSG(ti, nullptr, vformat("Cannot get class '%s'.", p_class));
+		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, vformat("Class '%s' is disabled.", p_class));
+		if (p_exposed_only) {
+			ERR_FAIL_COND_V_MSG(!ti->exposed, nullptr, vformat("Class '%s' isn't exposed.", p_class));
+		}
+		ERR_FAIL_NULL_V_MSG(ti->creation_func, nullptr, vformat("Class '%s' or its base class cannot be instantiated.", p_class));
+		creation_func = ti->creation_func;
+		api = ti->api;
+	}
+
+	if (_is_editor_api(api) && !_is_editor_hint()) {
+		ERR_PRINT(vformat("Class '%s' can only be instantiated by editor.", p_class));
+		return nullptr;
+	}
+
+	// Only runtime classes of extensions become placeholders, and only in
+	// the editor; a real class is made whatever p_require_real_class says.
+	(void)p_require_real_class;
+
+	Object *obj = creation_func(p_notify_postinitialize);
+	if (p_return_referenced && obj && obj->is_ref_counted()) {
+		static_cast<RefCounted *>(obj)->init_ref();
+	}
+	return obj;
+}
+
+Object *ClassDB::instantiate(const StringName &p_class) {
+	return _instantiate_internal(p_class);
+}
+
+Object *ClassDB::instantiate_no_placeholders(const StringName &p_class) {
+	return _instantiate_internal(p_class, true);
+}
+
+Object *ClassDB::instantiate_without_postinitialization(const StringName &p_class) {
+	return _instantiate_internal(p_class, true, false);
+}
+
+Object *ClassDB::instantiate_referenced_without_postinitialization(const StringName &p_class) {
+	return _instantiate_internal(p_class, true, false, true, true);
+}
+
+Object *ClassDB::instantiate_allow_unexposed(const StringName &p_class) {
+	return _instantiate_internal(p_class, false, true, false);
+}
+
+bool ClassDB::can_instantiate(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	ClassInfo *ti = classes.getptr(p_class);
+	if (!ti) {
+		ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", p_class));
+	}
+	if (_is_editor_api(ti->api) && !_is_editor_hint()) {
+		return false;
+	}
+	return _can_instantiate(ti);
+}
+
+bool ClassDB::is_abstract(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	const ClassInfo *ti = classes.getptr(p_class);
+	if (!ti) {
+		ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", p_class));
+	}
+	return ti->creation_func == nullptr;
+}
+
+bool ClassDB::is_virtual(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	ClassInfo *ti = classes.getptr(p_class);
+	if (!ti) {
+		ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", p_class));
+	}
+	if (_is_editor_api(ti->api) && !_is_editor_hint()) {
+		return false;
+	}
+	return _can_instantiate(ti) && ti->is_virtual;
+}
+
+Variant ClassDB::class_get_default_property_value(const StringName &p_class, const StringName &p_property, bool *r_valid) {
+	if (!default_values_cached.has(p_class)) {
+		if (!default_values.has(p_class)) {
+			default_values[p_class] = HashMap<StringName, Variant>();
+		}
+
+		// The defaults are read from a throw-away instance.
+		Object *c = nullptr;
+		if (can_instantiate(p_class) && !is_virtual(p_class)) {
+			c = _instantiate_internal(p_class, true);
+		}
+
+		if (c) {
+			List<PropertyInfo> plist;
+			c->get_property_list(&plist);
+			HashMap<StringName, Variant> &class_defaults = default_values[p_class];
+			for (const PropertyInfo &E : plist) {
+				if (E.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_EDITOR)) {
+					if (!class_defaults.has(E.name)) {
+						class_defaults[E.name] = c->get(E.name);
+					}
+				}
+			}
+			memdelete(c);
+		}
+
+		default_values_cached.insert(p_class);
+	}
+
+	const HashMap<StringName, Variant> *class_defaults = default_values.getptr(p_class);
+	const Variant *value = class_defaults ? class_defaults->getptr(p_property) : nullptr;
+	if (!value) {
+		if (r_valid) {
+			*r_valid = false;
+		}
+		return Variant();
+	}
+
+	if (r_valid) {
+		*r_valid = true;
+	}
+	Variant var = *value;
+	const Object *obj = var.get_live_object();
+	if (obj) {
+		// An object default would be shared by every instance that takes it.
+		WARN_PRINT(vformat("Instantiated %s used as default value for %s's \"%s\" property.", obj->get_class_name(), p_class, p_property));
+	}
+	return var;
+}
+
+// Member queries.
+
+void ClassDB::get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance, bool p_exclude_from_properties) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		if (!type->disabled) {
+			for (const MethodInfo &E : type->virtual_methods) {
+				p_methods->push_back(E);
+			}
+			for (const StringName &E : type->method_order) {
+				if (p_exclude_from_properties && type->methods_in_properties.has(E)) {
+					continue;
+				}
+				p_methods->push_back(_method_info_from_bind(type->method_map[E]));
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->inherits_ptr;
+	}
+}
+
+void ClassDB::get_method_list_with_compatibility(const StringName &p_class, List<MethodWithHash> *p_methods_with_hash, bool p_no_inheritance, bool p_exclude_from_properties) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		if (!type->disabled) {
+			for (const MethodInfo &E : type->virtual_methods) {
+				p_methods_with_hash->push_back({ E, E.signature_hash() });
+			}
+			for (const StringName &E : type->method_order) {
+				if (p_exclude_from_properties && type->methods_in_properties.has(E)) {
+					continue;
+				}
+				const MethodBind *method = type->method_map[E];
+				p_methods_with_hash->push_back({ _method_info_from_bind(method), method->get_hash() });
+			}
+			for (const KeyValue<StringName, LocalVector<MethodBind *>> &E : type->method_map_compatibility) {
+				for (const MethodBind *method : E.value) {
+					p_methods_with_hash->push_back({ _method_info_from_bind(method), method->get_hash() });
+				}
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->inherits_ptr;
+	}
+}
+
+bool ClassDB::get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info, bool p_no_inheritance) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		if (type->disabled) {
+			if (p_no_inheritance) {
+				break;
+			}
+			type = type->inherits_ptr;
+			continue;
+		}
+
+		MethodBind *const *method = type->method_map.getptr(p_method);
+		if (method && *method) {
+			if (r_info) {
+				*r_info = _method_info_from_bind(*method);
+			}
+			return true;
+		}
+		const MethodInfo *virtual_method = type->virtual_methods_map.getptr(p_method);
+		if (virtual_method) {
+			if (r_info) {
+				*r_info = *virtual_method;
+			}
+			return true;
+		}
+
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->inherits_ptr;
+	}
+	return false;
+}
+
+MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		MethodBind *const *method = type->method_map.getptr(p_name);
+		if (method && *method) {
+			return *method;
+		}
+		type = type->inherits_ptr;
+	}
+	return nullptr;
+}
+
+bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance) {
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		if (type->method_map.has(p_method)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			return false;
+		}
+		type = type->inherits_ptr;
+	}
+	return false;
+}
+
+int ClassDB::get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid, bool p_no_inheritance) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		MethodBind *const *method = type->method_map.getptr(p_method);
+		if (method && *method) {
+			if (r_is_valid) {
+				*r_is_valid = true;
+			}
+			return (*method)->get_argument_count();
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->inherits_ptr;
+	}
+	if (r_is_valid) {
+		*r_is_valid = false;
+	}
+	return 0;
+}
+
+Vector<uint32_t> ClassDB::get_method_compatibility_hashes(const StringName &p_class, const StringName &p_name) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		const LocalVector<MethodBind *> *compat = type->method_map_compatibility.getptr(p_name);
+		if (compat) {
+			Vector<uint32_t> ret;
+			for (const MethodBind *method : *compat) {
+				ret.push_back(method->get_hash());
+			}
+			return ret;
+		}
+		type = type->inherits_ptr;
+	}
+	return Vector<uint32_t>();
+}
+
+MethodBind *ClassDB::get_method_with_compatibility(const StringName &p_class, const StringName &p_name, uint64_t p_hash, bool *r_method_exists, bool *r_is_deprecated) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		MethodBind *const *method = type->method_map.getptr(p_name);
+		if (method && *method) {
+			if (r_method_exists) {
+				*r_method_exists = true;
+			}
+			// A 64-bit hash above the 32-bit range never names a bind.
+			if (uint64_t((*method)->get_hash()) == p_hash) {
+				return *method;
+			}
+		}
+
+		const LocalVector<MethodBind *> *compat = type->method_map_compatibility.getptr(p_name);
+		if (compat) {
+			if (r_method_exists) {
+				*r_method_exists = true;
+			}
+			for (MethodBind *bind : *compat) {
+				if (uint64_t(bind->get_hash()) == p_hash) {
+					if (r_is_deprecated) {
+						*r_is_deprecated = true;
+					}
+					return bind;
+				}
+			}
+		}
+
+		type = type->inherits_ptr;
+	}
+	return nullptr;
+}
+
+Vector<Error> ClassDB::get_method_error_return_values(const StringName &p_class, const StringName &p_method) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, Vector<Error>());
+	const Vector<Error> *values = type->method_error_values.getptr(p_method);
+	return values ? *values : Vector<Error>();
+}
+
+void ClassDB::get_virtual_methods(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance) {
+	ERR_FAIL_COND_MSG(!classes.has(p_class), vformat("Request for nonexistent class '%s'.", p_class));
+
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		for (const MethodInfo &E : type->virtual_methods) {
+			p_methods->push_back(E);
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->inherits_ptr;
+	}
+}
+
+Vector<uint32_t> ClassDB::get_virtual_method_compatibility_hashes(const StringName &p_class, const StringName &p_name) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		const VirtualCompatibility *compat = type->virtual_methods_compat.getptr(p_name);
+		if (compat) {
+			return compat->hashes;
+		}
+		type = type->inherits_ptr;
+	}
+	return Vector<uint32_t>();
+}
+
+void ClassDB::get_integer_constant_list(const StringName &p_class, List<String> *p_constants, bool p_no_inheritance) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, vformat("Cannot get class \"%s\".", p_class));
+	for (const KeyValue<StringName, int64_t> &E : type->nrtype->get_constant_map(p_no_inheritance)) {
+		p_constants->push_back(E.key);
+	}
+}
+
+int64_t ClassDB::get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	if (type) {
+		const int64_t *constant = type->nrtype->get_constant_map(false).getptr(p_name);
+		if (constant) {
+			if (p_success) {
+				*p_success = true;
+			}
+			return *constant;
+		}
+	}
+	if (p_success) {
+		*p_success = false;
+	}
+	return 0;
+}
+
+bool ClassDB::has_integer_constant(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, false);
+	return type->nrtype->get_constant_map(p_no_inheritance).has(p_name);
+}
+
+StringName ClassDB::get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, StringName());
+	const NRType::EnumRecord *record = type->nrtype->get_constant_enum(p_name, p_no_inheritance);
+	return record ? record->name : StringName();
+}
+
+void ClassDB::get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	if (!type) {
+		return;
+	}
+	for (const KeyValue<StringName, NRType::EnumRecord *> &E : type->nrtype->get_enum_map(p_no_inheritance)) {
+		p_enums->push_back(E.key);
+	}
+}
+
+void ClassDB::get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants, bool p_no_inheritance) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, vformat("Cannot get class \"%s\".", p_class));
+	NRType::EnumRecord *const *enum_info = type->nrtype->get_enum_map(p_no_inheritance).getptr(p_enum);
+	ERR_FAIL_NULL(enum_info);
+	for (const KeyValue<StringName, int64_t> &E : (*enum_info)->constants) {
+		p_constants->push_back(E.key);
+	}
+}
+
+bool ClassDB::has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, false);
+	return type->nrtype->get_enum_map(p_no_inheritance).has(p_name);
+}
+
+bool ClassDB::is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, false);
+	NRType::EnumRecord *const *record = type->nrtype->get_enum_map(p_no_inheritance).getptr(p_name);
+	return record && (*record)->is_bitfield;
+}
+
+void ClassDB::get_signal_list(const StringName &p_class, List<MethodInfo> *p_signals, bool p_no_inheritance) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, vformat("Cannot get class \"%s\".", p_class));
+	for (const KeyValue<StringName, MethodInfo *> &E : type->nrtype->get_signal_map(p_no_inheritance)) {
+		p_signals->push_back(*E.value);
+	}
+}
+
+bool ClassDB::class_has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	if (!type) {
+		return false;
+	}
+	return type->nrtype->get_signal_map(p_no_inheritance).has(p_signal);
+}
+
+bool ClassDB::get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	if (!type) {
+		return false;
+	}
+	MethodInfo *const *signal = type->nrtype->get_signal_map(false).getptr(p_signal);
+	if (!signal) {
+		return false;
+	}
+	if (r_signal) {
+		*r_signal = **signal;
+	}
+	return true;
+}
+
+void ClassDB::get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance, const Object *p_validator) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		for (const PropertyInfo &pi : type->property_list) {
+			if (p_validator) {
+				PropertyInfo info = pi;
+				p_validator->validate_property(info);
+				p_list->push_back(info);
+			} else {
+				p_list->push_back(pi);
+			}
+		}
+		if (p_no_inheritance) {
+			return;
+		}
+		type = type->inherits_ptr;
+	}
+}
+
+bool ClassDB::get_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info, bool p_no_inheritance, const Object *p_validator) {
+	Lock lock(Lock::READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		const PropertyInfo *found = type->property_map.getptr(p_property);
+		if (found) {
+			PropertyInfo info = *found;
+			if (p_validator) {
+				p_validator->validate_property(info);
+			}
+			if (r_info) {
+				*r_info = info;
+			}
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->inherits_ptr;
+	}
+	return false;
+}
+
+void ClassDB::get_linked_properties_info(const StringName &p_class, const StringName &p_property, List<StringName> *r_properties, bool p_no_inheritance) {
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		const List<StringName> *linked = type->linked_properties.getptr(p_property);
+		if (!linked) {
+			return;
+		}
+		for (const StringName &E : *linked) {
+			r_properties->push_back(E);
+		}
+		if (p_no_inheritance) {
+			return;
+		}
+		type = type->inherits_ptr;
+	}
+}
+
+bool ClassDB::has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance) {
+	const ClassInfo *type = classes.getptr(p_class);
+	while (type) {
+		if (type->property_setget.has(p_property)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->inherits_ptr;
+	}
+	return false;
+}
+
+// The accessor entry of the property in the class or its nearest ancestor.
+static const ClassDB::PropertySetGet *_find_setget(const ClassDB::ClassInfo *p_type, const StringName &p_property) {
+	while (p_type) {
+		const ClassDB::PropertySetGet *psg = p_type->property_setget.getptr(p_property);
+		if (psg) {
+			return psg;
+		}
+		p_type = p_type->inherits_ptr;
+	}
+	return nullptr;
+}
+
+int ClassDB::get_property_index(const StringName &p_class, const StringName &p_property, bool *r_is_valid) {
+	const PropertySetGet *psg = _find_setget(classes.getptr(p_class), p_property);
+	if (r_is_valid) {
+		*r_is_valid = psg != nullptr;
+	}
+	return psg ? psg->index : -1;
+}
+
+Variant::Type ClassDB::get_property_type(const StringName &p_class, const StringName &p_property, bool *r_is_valid) {
+	const PropertySetGet *psg = _find_setget(classes.getptr(p_class), p_property);
+	if (r_is_valid) {
+		*r_is_valid = psg != nullptr;
+	}
+	return psg ? psg->type : Variant::NIL;
+}
+
+StringName ClassDB::class_get_property_setter(const StringName &p_class, const StringName &p_property) {
+	const PropertySetGet *psg = _find_setget(classes.getptr(p_class), p_property);
+	return psg ? psg->setter : StringName();
+}
+
+StringName ClassDB::class_get_property_getter(const StringName &p_class, const StringName &p_property) {
+	const PropertySetGet *psg = _find_setget(classes.getptr(p_class), p_property);
+	return psg ? psg->getter : StringName();
+}
+
+bool ClassDB::set_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool *r_valid) {
+	ERR_FAIL_NULL_V(p_object, false);
+
+	// Copied out: the setter runs without the lock and may register
+	// properties, which can move the entries of the accessor table.
+	const PropertySetGet *found = _find_setget(classes.getptr(p_object->get_class_name()), p_property);
+	if (!found) {
+		return false;
+	}
+	const PropertySetGet psg = *found;
+
+	if (psg.setter.is_empty()) {
+		// Read-only: handled, but nothing was written.
+		if (r_valid) {
+			*r_valid = false;
+		}
+		return true;
+	}
+
+	Callable::CallError ce;
+	if (psg.index >= 0) {
+		const Variant index = psg.index;
+		const Variant *args[2] = { &index, &p_value };
+		if (psg._setptr) {
+			psg._setptr->call(p_object, args, 2, ce);
+		} else {
+			p_object->callp(psg.setter, args, 2, ce);
+		}
+	} else {
+		const Variant *args[1] = { &p_value };
+		if (psg._setptr) {
+			psg._setptr->call(p_object, args, 1, ce);
+		} else {
+			p_object->callp(psg.setter, args, 1, ce);
+		}
+	}
+
+	if (r_valid) {
+		*r_valid = ce.error == Callable::CallError::CALL_OK;
+	}
+	return true;
+}
+
+bool ClassDB::get_property(Object *p_object, const StringName &p_property, Variant &r_value) {
+	ERR_FAIL_NULL_V(p_object, false);
+
+	const ClassInfo *type = classes.getptr(p_object->get_class_name());
+	while (type) {
+		const PropertySetGet *found = type->property_setget.getptr(p_property);
+		if (found) {
+			const PropertySetGet psg = *found;
+			if (psg.getter.is_empty()) {
+				return true;
+			}
+
+			Callable::CallError ce;
+			if (psg.index >= 0) {
+				const Variant index = psg.index;
+				const Variant *args[1] = { &index };
+				r_value = p_object->callp(psg.getter, args, 1, ce);
+				if (ce.error != Callable::CallError::CALL_OK) {
+					r_value = Variant();
+				}
+			} else if (psg._getptr) {
+				r_value = psg._getptr->call(p_object, nullptr, 0, ce);
+			} else {
+				r_value = p_object->callp(psg.getter, nullptr, 0, ce);
+				if (ce.error != Callable::CallError::CALL_OK) {
+					r_value = Variant();
+				}
+			}
+			return true;
+		}
+
+		const int64_t *constant = type->nrtype->get_constant_map(true).getptr(p_property);
+		if (constant) {
+			r_value = *constant;
+			return true;
+		}
+
+		if (type->method_map.has(p_property)) {
+			r_value = Callable(p_object, p_property);
+			return true;
+		}
+
+		if (type->nrtype->get_signal_map(true).has(p_property)) {
+			r_value = Signal(p_object, p_property);
+			return true;
+		}
+
+		type = type->inherits_ptr;
+	}
+
+	// "free" is answered by the object itself, not by a registered method.
+	static const StringName free_name("free", true);
+	if (p_property == free_name) {
+		r_value = Callable(p_object, p_property);
+		return true;
+	}
+
+	return false;
+}
+
+// Teardown.
+
+void ClassDB::cleanup_defaults() {
+	default_values.clear();
+	default_values_cached.clear();
+}
+
+void ClassDB::cleanup() {
+	for (KeyValue<StringName, ClassInfo> &E : classes) {
+		ClassInfo &ti = E.value;
+		for (KeyValue<StringName, MethodBind *> &F : ti.method_map) {
+			memdelete(F.value);
+		}
+		for (KeyValue<StringName, LocalVector<MethodBind *>> &F : ti.method_map_compatibility) {
+			for (MethodBind *bind : F.value) {
+				memdelete(bind);
+			}
+		}
+	}
+
+	classes.clear();
+	resource_base_extensions.clear();
+	compat_classes.clear();
+	native_structs.clear();
+
+	NRType::cleanup();
+}
