@@ -33,11 +33,22 @@ Object::Object(uint32_t p_kind_mask) {
 }
 
 Object::~Object() {
+	if (_emitting) {
+		ERR_PRINT("Object '" + to_string() + "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.");
+	}
+
+	_clear_connections();
+
 	if (_instance_id != ObjectID()) {
 		ObjectDB::remove_instance(this);
 		_instance_id = ObjectID();
 	}
 	_predelete_ok = true;
+
+	if (signal_lock) {
+		memdelete(signal_lock);
+		signal_lock = nullptr;
+	}
 }
 
 NRType *Object::get_nrtype_static() {
@@ -96,6 +107,9 @@ void Object::cache_type_record() {
 }
 
 void Object::send_postinitialize() {
+	if (signal_lock == nullptr && uses_signal_lock()) {
+		signal_lock = memnew(Mutex);
+	}
 	_notification_forward(NOTIFICATION_POSTINITIALIZE);
 }
 
@@ -234,14 +248,20 @@ Variant Object::property_get_revert(const StringName &p_name) const {
 
 // The call guard: "free" is refused while a call into the object runs. Nothing
 // is counted while the constructors run (the count is 0 then).
-static bool _lock_count_raise(std::atomic<uint32_t> &p_count) {
-	uint32_t current = p_count.load(std::memory_order_acquire);
+bool Object::_lock_count_raise() {
+	uint32_t current = _lock_count.load(std::memory_order_acquire);
 	while (current != 0) {
-		if (p_count.compare_exchange_weak(current, current + 1, std::memory_order_acq_rel)) {
+		if (_lock_count.compare_exchange_weak(current, current + 1, std::memory_order_acq_rel)) {
 			return true;
 		}
 	}
 	return false;
+}
+
+void Object::_lock_count_lower(Object *p_object, ObjectID p_id) {
+	if (ObjectDB::get_instance(p_id) == p_object) {
+		p_object->_lock_count.fetch_sub(1, std::memory_order_acq_rel);
+	}
 }
 
 Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
@@ -268,7 +288,7 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 	}
 
 	const ObjectID id = _instance_id;
-	const bool raised = _lock_count_raise(_lock_count);
+	const bool raised = _lock_count_raise();
 
 	Variant ret;
 	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
@@ -279,8 +299,8 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 	}
 
 	// The call may have freed the object; only a live one is touched.
-	if (raised && ObjectDB::get_instance(id) == this) {
-		_lock_count.fetch_sub(1, std::memory_order_acq_rel);
+	if (raised) {
+		_lock_count_lower(this, id);
 	}
 	return ret;
 }

@@ -183,9 +183,48 @@ public:
 
 	typedef Object self_type;
 
+	// How a connection delivers; a bit set.
+	enum ConnectFlags : uint32_t {
+		CONNECT_DEFERRED = 1,
+		// Part of the object's saved state.
+		CONNECT_PERSIST = 2,
+		// Removed when the signal is next emitted, before any call.
+		CONNECT_ONE_SHOT = 4,
+		// Connecting the same callable again counts up instead of failing.
+		CONNECT_REFERENCE_COUNTED = 8,
+		// The emitting object is passed as an extra argument.
+		CONNECT_APPEND_SOURCE_OBJECT = 16,
+	};
+
+	// One connection of a signal to a callable, as the lists hand it out.
+	struct Connection {
+		::Signal signal;
+		Callable callable;
+		uint32_t flags = 0;
+
+		// The Dictionary form: "signal", "callable" and "flags".
+		operator Variant() const;
+
+		Connection() {}
+		// Takes each of the three keys of the Dictionary form only when present.
+		Connection(const Variant &p_variant);
+	};
+
 private:
 	friend class ObjectDB;
 	friend class RefCounted;
+
+	// What the object keeps per signal name; defined with the signal code.
+	struct SignalData;
+	// Takes the signal locks of two objects in address order.
+	class SignalLockPair;
+	// Signal name to its data, in insertion order. The element type is
+	// complete only in the signal code, which therefore owns the constructor
+	// and the destructor.
+	struct SignalMap : public HashMap<StringName, SignalData> {
+		SignalMap();
+		~SignalMap();
+	};
 
 	static inline NRType *_nrtype_static = nullptr;
 	static inline std::atomic<bool> _nrtype_static_created{ false };
@@ -219,7 +258,22 @@ private:
 	// of the construction or destruction stage that runs.
 	NRType *_type_record = nullptr;
 
+	// Outgoing connections by signal, and the connections of other objects
+	// whose callables target this one, so that either side's destruction can
+	// remove a connection from the other. Both are guarded by signal_lock,
+	// which exists only for classes that want one.
+	SignalMap signal_map;
+	List<Connection> connections;
+	Mutex *signal_lock = nullptr;
+
 	void _construct_object(uint32_t p_kind_mask);
+	// The call guard: raised around calls into the object (not while the
+	// constructors run), lowered only while the object is still registered
+	// under p_id. The call may have freed it, so lowering is no call on it.
+	bool _lock_count_raise();
+	static void _lock_count_lower(Object *p_object, ObjectID p_id);
+	// Removes every outgoing, then every incoming connection.
+	void _clear_connections();
 
 protected:
 	// Base classes that own a kind bit pass it here; it must be in place
@@ -295,6 +349,40 @@ public:
 	bool predelete();
 	// Called by a handler of NOTIFICATION_PREDELETE to keep the object.
 	void cancel_free();
+
+	// Whether the object gets a signal_lock; classes used from one thread
+	// only answer false.
+	virtual bool uses_signal_lock() const { return true; }
+
+	virtual Error emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount);
+	virtual bool has_signal(const StringName &p_name) const;
+	virtual void get_signal_list(List<MethodInfo> *p_signals) const;
+	virtual void get_signal_connection_list(const StringName &p_signal, List<Connection> *p_connections) const;
+	virtual void get_all_signal_connections(List<Connection> *p_connections) const;
+	virtual int get_persistent_signal_connection_count() const;
+	virtual uint32_t get_signal_connection_flags(const StringName &p_name, const Callable &p_callable) const;
+	virtual void get_signals_connected_to_this(List<Connection> *p_connections) const;
+	virtual Error connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags = 0);
+	virtual void disconnect(const StringName &p_signal, const Callable &p_callable);
+	virtual bool is_connected(const StringName &p_signal, const Callable &p_callable) const;
+	virtual bool has_connections(const StringName &p_signal) const;
+	// True when a connection was removed; with p_force a reference-counted
+	// connection goes whatever its count.
+	bool _disconnect(const StringName &p_signal, const Callable &p_callable, bool p_force = false);
+
+	// Signals added to this one object at run time. Those added here stay;
+	// those added through the script-facing form may be removed again.
+	void add_user_signal(const MethodInfo &p_signal);
+	void _remove_user_signal(const StringName &p_name);
+	bool has_user_signal(const StringName &p_name) const;
+
+	// The script-facing forms: "emit_signal" takes the signal name as its
+	// first argument; the lists come as Arrays of Dictionaries.
+	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	void _add_user_signal(const String &p_name, const Array &p_arguments);
+	Array _get_signal_list() const;
+	Array _get_signal_connection_list(const StringName &p_signal) const;
+	Array _get_incoming_connections() const;
 
 	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
 	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;

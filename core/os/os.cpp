@@ -3,6 +3,7 @@
 #include "core/string/ustring.h"
 
 #include <cstdio>
+#include <thread>
 
 OS::OS() {
 	singleton = this;
@@ -71,4 +72,8 @@ Vector<uint8_t> OS::string_to_multibyte(const String &p_encoding, const String &
 	(void)p_encoding;
 	(void)p_string;
 	return Vector<uint8_t>();
+}
+
+int OS::get_processor_count() const {
+	return (int)std::thread::hardware_concurrency();
 }

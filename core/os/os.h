@@ -52,4 +52,9 @@ public:
 	// Character-set conversion of text to the named encoding. Only platforms
 	// know encodings: the base gives an empty array.
 	virtual Vector<uint8_t> string_to_multibyte(const String &p_encoding, const String &p_string) const;
+
+	// The number of hardware threads the system reports, and the default
+	// size of a thread pool, which is that number.
+	virtual int get_processor_count() const;
+	virtual int get_default_thread_pool_size() const { return get_processor_count(); }
 };

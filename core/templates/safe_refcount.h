@@ -42,6 +42,10 @@ public:
 	_FORCE_INLINE_ void set() { flag.store(true, std::memory_order_release); }
 	_FORCE_INLINE_ void clear() { flag.store(false, std::memory_order_release); }
 	_FORCE_INLINE_ void set_to(bool p_value) { flag.store(p_value, std::memory_order_release); }
+	// Set and clear that tell whether they changed the flag, so that exactly
+	// one of several racing threads wins.
+	_FORCE_INLINE_ bool set_if_clear() { return !flag.exchange(true, std::memory_order_acq_rel); }
+	_FORCE_INLINE_ bool clear_if_set() { return flag.exchange(false, std::memory_order_acq_rel); }
 
 	explicit SafeFlag(bool p_value = false) :
 			flag(p_value) {}

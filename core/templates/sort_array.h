@@ -128,13 +128,19 @@ public:
 		}
 	}
 
-	inline void partial_sort(int64_t p_first, int64_t p_last, int64_t p_middle, T *p_array) const {
+	// Gathers the smallest p_middle - p_first elements of the range in a heap
+	// at its front, the largest of them on top.
+	inline void partial_select(int64_t p_first, int64_t p_last, int64_t p_middle, T *p_array) const {
 		make_heap(p_first, p_middle, p_array);
 		for (int64_t i = p_middle; i < p_last; i++) {
 			if (compare(p_array[i], p_array[p_first])) {
 				pop_heap(p_first, p_middle, i, std::move(p_array[i]), p_array);
 			}
 		}
+	}
+
+	inline void partial_sort(int64_t p_first, int64_t p_last, int64_t p_middle, T *p_array) const {
+		partial_select(p_first, p_last, p_middle, p_array);
 		sort_heap(p_first, p_middle, p_array);
 	}
 
@@ -195,6 +201,30 @@ public:
 			introsort(cut, p_last, p_array, p_max_depth);
 			p_last = cut;
 		}
+	}
+
+	inline void introselect(int64_t p_first, int64_t p_nth, int64_t p_last, T *p_array, int64_t p_max_depth) const {
+		while (p_last - p_first > 3) {
+			if (p_max_depth == 0) {
+				// Too many unlucky pivots: select through a heap instead.
+				partial_select(p_first, p_last, p_nth + 1, p_array);
+				SWAP(p_array[p_first], p_array[p_nth]);
+				return;
+			}
+
+			p_max_depth--;
+
+			int64_t pivot = median_of_3_index(p_array, p_first, p_first + (p_last - p_first) / 2, p_last - 1);
+			int64_t cut = partitioner(p_first, p_last, pivot, p_array);
+
+			if (cut <= p_nth) {
+				p_first = cut;
+			} else {
+				p_last = cut;
+			}
+		}
+
+		insertion_sort(p_first, p_last, p_array);
 	}
 
 	inline void unguarded_linear_insert(int64_t p_last, T p_value, T *p_array) const {
@@ -258,5 +288,15 @@ public:
 
 	inline void sort(T *p_array, int64_t p_len) const {
 		sort_range(0, p_len, p_array);
+	}
+
+	// Puts at p_nth the element that a full sort would put there, with no
+	// larger element before it and no smaller one after it, in expected
+	// linear time. The order within either side is unspecified.
+	inline void nth_element(int64_t p_first, int64_t p_last, int64_t p_nth, T *p_array) const {
+		if (p_first == p_last || p_nth == p_last) {
+			return;
+		}
+		introselect(p_first, p_nth, p_last, p_array, bitlog(p_last - p_first) * 2);
 	}
 };

@@ -5,6 +5,7 @@
 #include "core/templates/hashfuncs.h"
 #include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_callable.h"
 
 #include <alloca.h>
 
@@ -211,6 +212,19 @@ Callable Callable::bindv(const Array &p_arguments) const {
 		w[i] = p_arguments[i];
 	}
 	return Callable(memnew(CallableCustomBind(*this, args)));
+}
+
+Callable Callable::create(const Variant &p_variant, StringName p_method) {
+	ERR_FAIL_COND_V_MSG(p_method == StringName(), Callable(), "Method argument to Callable::create method must be a non-empty string.");
+
+	switch (p_variant.get_type()) {
+		case Variant::NIL:
+			return Callable(ObjectID(), p_method);
+		case Variant::OBJECT:
+			return Callable(p_variant.operator ObjectID(), p_method);
+		default:
+			return Callable(memnew(VariantCallable(p_variant, p_method)));
+	}
 }
 
 Callable Callable::unbind(int p_argcount) const {
@@ -464,6 +478,54 @@ ObjectID Signal::get_object_id() const {
 
 StringName Signal::get_name() const {
 	return name;
+}
+
+Error Signal::emit(const Variant **p_arguments, int p_argcount) const {
+	Object *obj = ObjectDB::get_instance(object);
+	if (obj == nullptr) {
+		return ERR_INVALID_DATA;
+	}
+	return obj->emit_signalp(name, p_arguments, p_argcount);
+}
+
+Error Signal::connect(const Callable &p_callable, uint32_t p_flags) const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, ERR_UNCONFIGURED);
+	return obj->connect(name, p_callable, p_flags);
+}
+
+void Signal::disconnect(const Callable &p_callable) const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL(obj);
+	obj->disconnect(name, p_callable);
+}
+
+bool Signal::is_connected(const Callable &p_callable) const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, false);
+	return obj->is_connected(name, p_callable);
+}
+
+bool Signal::has_connections() const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, false);
+	return obj->has_connections(name);
+}
+
+Array Signal::get_connections() const {
+	Object *obj = get_object();
+	if (obj == nullptr) {
+		return Array();
+	}
+
+	List<Object::Connection> connections;
+	obj->get_signal_connection_list(name, &connections);
+
+	Array arr;
+	for (const Object::Connection &E : connections) {
+		arr.push_back(E);
+	}
+	return arr;
 }
 
 bool Signal::operator==(const Signal &p_signal) const {

@@ -100,6 +100,9 @@ public:
 	Callable(ObjectID p_object, const StringName &p_method);
 	Callable(CallableCustom *p_custom);
 	Callable(const Callable &p_callable);
+	// A callable on a value: on an Object its method, on Nil a name without
+	// a target, on any other value a built-in method of a copy of it.
+	static Callable create(const Variant &p_variant, StringName p_method);
 	Callable() {}
 	~Callable();
 };
@@ -149,6 +152,17 @@ public:
 	Object *get_object() const;
 	ObjectID get_object_id() const;
 	StringName get_name() const;
+
+	// Forwarded to the object, found by its id. A dead object answers
+	// ERR_INVALID_DATA to emit and an empty Array to get_connections without
+	// a report; the other operations report it.
+	Error emit(const Variant **p_arguments, int p_argcount) const;
+	Error connect(const Callable &p_callable, uint32_t p_flags = 0) const;
+	void disconnect(const Callable &p_callable) const;
+	bool is_connected(const Callable &p_callable) const;
+	bool has_connections() const;
+	// The connections as Dictionaries with "signal", "callable" and "flags".
+	Array get_connections() const;
 
 	bool operator==(const Signal &p_signal) const;
 	bool operator!=(const Signal &p_signal) const;

@@ -1,5 +1,6 @@
 #include "core/variant/container_type_validate.h"
 
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 
 ContainerScript ContainerScript::from_variant(const Variant &p_variant) {
@@ -50,9 +51,9 @@ bool ContainerTypeValidate::can_reference(const ContainerTypeValidate &p_type) c
 	if (p_type.class_name == StringName()) {
 		return false;
 	}
-	// Without the class database, two different class names are not known
-	// to be related: the container then checks element by element instead.
-	if (class_name != p_type.class_name) {
+	// Elements of a derived class need no check; a class the database does
+	// not know is not known to derive, so its elements are checked one by one.
+	if (p_type.class_name != class_name && !ClassDB::is_parent_class(p_type.class_name, class_name)) {
 		return false;
 	}
 
@@ -99,6 +100,8 @@ bool ContainerTypeValidate::_internal_validate_object(const Variant &p_variant, 
 		return true; // No class required: any live object.
 	}
 
+	// The object's own type record holds the same class chain the class
+	// database answers from, and needs no registry lock.
 	const StringName &obj_class = object->get_class_name();
 	if (obj_class != class_name && !object->is_class(class_name)) {
 		ERR_FAIL_V_MSG(false, vformat("Attempted to %s an object of type '%s' into a %s, which does not inherit from '%s'.", String(p_operation), obj_class, String(container_name), class_name));

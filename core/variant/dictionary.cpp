@@ -465,19 +465,22 @@ Dictionary Dictionary::recursive_duplicate(bool p_deep, int p_deep_subresources_
 		return n;
 	}
 
-	n._p->variant_map.reserve(_p->variant_map.size());
+	n.reserve(_p->variant_map.size());
 
+	// The entries passed the key and value checks when they were stored, so
+	// they go straight into the new table: checking again would drop an entry
+	// whose object has been freed since.
 	if (p_deep) {
 		const Variant::DeepDuplicateMode mode = (Variant::DeepDuplicateMode)p_deep_subresources_mode;
 		p_recursion_count++;
 		for (const KeyValue<Variant, Variant> &E : _p->variant_map) {
-			Variant value = E.value.recursive_duplicate(true, mode, p_recursion_count);
 			const Variant key = E.key.recursive_duplicate(true, mode, p_recursion_count);
-			n[key] = std::move(value);
+			Variant value = E.value.recursive_duplicate(true, mode, p_recursion_count);
+			_store(n._p, key, value);
 		}
 	} else {
 		for (const KeyValue<Variant, Variant> &E : _p->variant_map) {
-			n[E.key] = E.value;
+			_store(n._p, E.key, E.value);
 		}
 	}
 	return n;

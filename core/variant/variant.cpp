@@ -3,9 +3,10 @@
 #include "core/error/error_macros.h"
 #include "core/io/ip_address.h"
 #include "core/object/object.h"
+#include "core/object/property_info.h"
 #include "core/object/ref_counted.h"
-#include "core/os/spin_lock.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/paged_allocator.h"
 
 #include <cstring>
 #include <type_traits>
@@ -21,118 +22,105 @@
 #define VARIANT_POOL_IS_POISONED(m_addr) false
 #endif
 
-// Pools of fixed-size blocks.
+// Pools of the blocks behind the pooled types.
 //
-// One process-wide pool per block size. Free blocks are chained through their
-// first word, so taking and returning a block is a pointer swap under the
-// pool's spin lock. Pages are carved lazily from their start, so a new page
-// is not touched until its blocks are needed. Pages are never returned: the
-// pools live until the process exits, and blocks may be released by Variants
-// destroyed during static destruction.
+// One process-wide paged allocator per block size, each behind its own spin
+// lock, with pages of 4096 blocks: taking and returning a block is a push or
+// pop on the free stack, and a returned block is the next one handed out.
+// The buckets only give the blocks their size; the caller constructs and
+// destroys the value inside. At exit a pool frees its pages when every block
+// is back, and otherwise names its bucket in a leak report and keeps them, so
+// that Variants destroyed later still return their blocks safely.
 //
-// Under AddressSanitizer free blocks (and the uncarved rest of a page) are
-// poisoned: a read through a stale block pointer is reported, and returning a
-// block that is already free stops the process.
+// Under AddressSanitizer a returned block is poisoned: a read through a stale
+// block pointer is reported, and returning a block that is already free stops
+// the process.
 
-namespace {
-
-template <size_t BLOCK_SIZE>
-class VariantBlockPool {
-	static_assert(BLOCK_SIZE % 8 == 0 && BLOCK_SIZE >= sizeof(void *), "blocks hold the free link and stay 8-byte aligned");
-
-	// About 64 KiB per page including the engine allocator's header.
-	static constexpr size_t PAGE_BYTES = 65536 - Memory::HEADER_SIZE;
-	// The first word of a page links it to the previous one.
-	static constexpr size_t PAGE_HEADER = 16;
-	static constexpr size_t BLOCKS_PER_PAGE = (PAGE_BYTES - PAGE_HEADER) / BLOCK_SIZE;
-
-	SpinLock lock;
-	void *free_list = nullptr;
-	uint8_t *carve_next = nullptr;
-	uint8_t *carve_end = nullptr;
-	void *pages = nullptr;
-
-	void _add_page() {
-		uint8_t *page = static_cast<uint8_t *>(Memory::alloc_static(PAGE_BYTES));
-		CRASH_COND_MSG(page == nullptr, "Out of memory while adding a page to a Variant block pool.");
-		*reinterpret_cast<void **>(page) = pages;
-		pages = page;
-		carve_next = page + PAGE_HEADER;
-		carve_end = carve_next + BLOCKS_PER_PAGE * BLOCK_SIZE;
-		VARIANT_POOL_POISON(carve_next, BLOCKS_PER_PAGE * BLOCK_SIZE);
-	}
-
-public:
-	void *alloc() {
-		lock.lock();
-		void *block;
-		if (free_list != nullptr) {
-			block = free_list;
-			VARIANT_POOL_UNPOISON(block, BLOCK_SIZE);
-			free_list = *static_cast<void **>(block);
-		} else {
-			if (unlikely(carve_next == carve_end)) {
-				_add_page();
-			}
-			block = carve_next;
-			carve_next += BLOCK_SIZE;
-			VARIANT_POOL_UNPOISON(block, BLOCK_SIZE);
-		}
-		lock.unlock();
-		return block;
-	}
-
-	void free(void *p_block) {
-		lock.lock();
-		if (VARIANT_POOL_IS_POISONED(p_block)) {
-			lock.unlock();
-			CRASH_NOW_MSG("A Variant block was returned to its pool twice.");
-		}
-		*static_cast<void **>(p_block) = free_list;
-		free_list = p_block;
-		VARIANT_POOL_POISON(p_block, BLOCK_SIZE);
-		lock.unlock();
-	}
-
-	constexpr VariantBlockPool() = default;
+struct VariantPools {
+	// The empty constructors and destructors keep the pool from touching a
+	// block: it is plain storage.
+	union BucketSmall {
+		BucketSmall() {}
+		~BucketSmall() {}
+		Transform2D _transform2d;
+		::AABB _aabb;
+	};
+	union BucketMedium {
+		BucketMedium() {}
+		~BucketMedium() {}
+		Basis _basis;
+		Transform3D _transform3d;
+	};
+	union BucketLarge {
+		BucketLarge() {}
+		~BucketLarge() {}
+		Projection _projection;
+	};
 };
 
-// Constant-initialised and trivially destructible: usable from any static
-// constructor or destructor.
-constinit VariantBlockPool<24> block_pool_24;
-constinit VariantBlockPool<48> block_pool_48;
-constinit VariantBlockPool<64> block_pool_64;
-
-static_assert(sizeof(Transform2D) <= 24 && sizeof(::AABB) <= 24, "Transform2D and AABB live in 24-byte blocks");
-static_assert(sizeof(Basis) <= 48 && sizeof(Transform3D) <= 48, "Basis and Transform3D live in 48-byte blocks");
-static_assert(sizeof(Projection) <= 64, "Projection lives in 64-byte blocks");
+static_assert(sizeof(VariantPools::BucketSmall) == 24, "Transform2D and AABB live in 24-byte blocks");
+static_assert(sizeof(VariantPools::BucketMedium) == 48, "Basis and Transform3D live in 48-byte blocks");
+static_assert(sizeof(VariantPools::BucketLarge) == 64, "Projection lives in 64-byte blocks");
 // Blocks go back to their pool without a destructor call.
 static_assert(std::is_trivially_destructible_v<Transform2D> && std::is_trivially_destructible_v<::AABB> && std::is_trivially_destructible_v<Basis> && std::is_trivially_destructible_v<Transform3D> && std::is_trivially_destructible_v<Projection>, "pooled values need no destruction");
 
-} // namespace
+// Constant-initialised, so usable from any static constructor; destroyed at
+// exit like any other static object.
+static constinit PagedAllocator<VariantPools::BucketSmall, true> bucket_small;
+static constinit PagedAllocator<VariantPools::BucketMedium, true> bucket_medium;
+static constinit PagedAllocator<VariantPools::BucketLarge, true> bucket_large;
+
+static constexpr uint32_t VARIANT_POOL_PAGE_SIZE = 4096;
+
+// Runs during static initialisation, before the engine creates any pooled
+// value; a pool that already has pages refuses and says so.
+[[maybe_unused]] static const bool variant_pools_configured = [] {
+	bucket_small.configure(VARIANT_POOL_PAGE_SIZE);
+	bucket_medium.configure(VARIANT_POOL_PAGE_SIZE);
+	bucket_large.configure(VARIANT_POOL_PAGE_SIZE);
+	return true;
+}();
+
+template <typename T>
+static _FORCE_INLINE_ void *_take_block(PagedAllocator<T, true> &p_pool) {
+	void *block = p_pool.alloc();
+	VARIANT_POOL_UNPOISON(block, sizeof(T));
+	return block;
+}
+
+template <typename T>
+static _FORCE_INLINE_ void _give_block(PagedAllocator<T, true> &p_pool, void *p_block) {
+	if (VARIANT_POOL_IS_POISONED(p_block)) {
+		CRASH_NOW_MSG("A Variant block was returned to its pool twice.");
+	}
+	// Poisoned before it is pushed: once on the free stack, another thread may
+	// take it at once.
+	VARIANT_POOL_POISON(p_block, sizeof(T));
+	p_pool.free(static_cast<T *>(p_block));
+}
 
 void *Variant::alloc_block_24() {
-	return block_pool_24.alloc();
+	return _take_block(bucket_small);
 }
 
 void Variant::free_block_24(void *p_block) {
-	block_pool_24.free(p_block);
+	_give_block(bucket_small, p_block);
 }
 
 void *Variant::alloc_block_48() {
-	return block_pool_48.alloc();
+	return _take_block(bucket_medium);
 }
 
 void Variant::free_block_48(void *p_block) {
-	block_pool_48.free(p_block);
+	_give_block(bucket_medium, p_block);
 }
 
 void *Variant::alloc_block_64() {
-	return block_pool_64.alloc();
+	return _take_block(bucket_large);
 }
 
 void Variant::free_block_64(void *p_block) {
-	block_pool_64.free(p_block);
+	_give_block(bucket_large, p_block);
 }
 
 // Type names.
@@ -1354,5 +1342,41 @@ Variant Variant::recursive_duplicate(bool p_deep, DeepDuplicateMode p_deep_subre
 			// Objects are shared as they are: duplicating sub-resources needs
 			// the resource layer.
 			return *this;
+	}
+}
+
+Variant Variant::duplicate_deep(int p_deep_subresources_mode) const {
+	ERR_FAIL_INDEX_V(p_deep_subresources_mode, RESOURCE_DEEP_DUPLICATE_MAX, Variant());
+	return recursive_duplicate(true, (DeepDuplicateMode)p_deep_subresources_mode, 0);
+}
+
+// Property lists.
+
+void Variant::get_property_list(List<PropertyInfo> *p_list) const {
+	switch (type) {
+		case OBJECT: {
+			Object *obj = get_live_object();
+			ERR_FAIL_NULL(obj);
+			obj->get_property_list(p_list);
+		} break;
+		case DICTIONARY: {
+			// Entries whose keys are names read like properties.
+			const Dictionary &dictionary = _payload<Dictionary>(_data._mem);
+			for (const Variant &key : dictionary.get_key_list()) {
+				if (key.is_string()) {
+					p_list->push_back(PropertyInfo(dictionary.get_valid(key).get_type(), key));
+				}
+			}
+		} break;
+		default: {
+			List<StringName> members;
+			get_member_list(type, &members);
+			for (const StringName &member : members) {
+				PropertyInfo info;
+				info.name = member;
+				info.type = get_member_type(type, member);
+				p_list->push_back(info);
+			}
+		} break;
 	}
 }

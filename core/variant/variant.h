@@ -36,6 +36,7 @@ class RefCounted;
 class IPAddress;
 class Variant;
 struct MethodInfo;
+struct PropertyInfo;
 
 // The forms of a registered constructor that callers fetch once by type and
 // index: the validated form takes arguments known to hold the declared types,
@@ -170,6 +171,8 @@ public:
 		DEEP_DUPLICATE_ALL,
 		DEEP_DUPLICATE_MAX
 	};
+	// The bound that duplicate_deep checks its mode against.
+	static constexpr int RESOURCE_DEEP_DUPLICATE_MAX = DEEP_DUPLICATE_MAX;
 
 	// The deepest nesting that the text readers and writers accept.
 	static constexpr int MAX_RECURSION_DEPTH = 1024;
@@ -514,6 +517,20 @@ public:
 	// Copies; a deep copy duplicates nested containers.
 	Variant duplicate(bool p_deep = false) const;
 	Variant recursive_duplicate(bool p_deep, DeepDuplicateMode p_deep_subresources_mode, int p_recursion_count) const;
+	// A deep copy that also copies sub-resources as the mode asks; a mode out
+	// of range is reported and gives Nil.
+	Variant duplicate_deep(int p_deep_subresources_mode = DEEP_DUPLICATE_INTERNAL) const;
+	// Appends the descriptions of the value's properties: an object's own,
+	// a Dictionary's entries with text keys, a built-in type's members.
+	void get_property_list(List<PropertyInfo> *p_list) const;
+
+	// Walking a value element by element (variant_iter.cpp). The caller owns
+	// the iterator: init prepares it, next advances it, get gives the element
+	// it designates; init and next return false when there is no element.
+	// r_valid is false for a value that cannot be iterated.
+	bool iter_init(Variant &r_iter, bool &r_valid) const;
+	bool iter_next(Variant &r_iter, bool &r_valid) const;
+	Variant iter_get(const Variant &r_iter, bool &r_valid) const;
 
 	// Builds a value of a type through the per-type constructor tables; with
 	// no arguments, the type's default value.
@@ -532,6 +549,53 @@ public:
 	static String get_constructor_argument_name(Variant::Type p_type, int p_constructor, int p_argument);
 	// One method description per constructor, appended to r_list.
 	static void get_constructor_list(Type p_type, List<MethodInfo> *r_list);
+
+	// Built-in methods of the value types (variant_call.cpp). A call by name
+	// counts, converts and checks its arguments; callers that resolve a method
+	// once take its validated form (arguments already of the parameter types,
+	// a result already of the return type) or its pointer form (bare values:
+	// ints as int64_t, floats as double, bool as one byte). Neither checks.
+	typedef void (*ValidatedBuiltInMethod)(Variant *p_base, const Variant **p_args, int p_argcount, Variant *r_ret);
+	typedef void (*PTRBuiltInMethod)(void *p_base, const void **p_args, void *r_ret, int p_argcount);
+
+	// The method tables: filled once at start-up, read-only afterwards.
+	static void register_builtin_methods();
+	static void unregister_builtin_methods();
+
+	// Calls a method by name: an Object's own method, or the built-in method
+	// of this value's type. Failures come back only in r_error.
+	void callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	// The same with the arguments given as values; a failure is printed.
+	template <typename... VarArgs>
+	Variant call(const StringName &p_method, VarArgs... p_args);
+	// Calls a built-in method of a type that takes no receiver.
+	static void call_static(Variant::Type p_type, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	bool has_method(const StringName &p_method) const;
+	// Prints why a call by name on this value failed.
+	void _variant_call_error(const String &p_method, const Callable::CallError &p_error);
+
+	// What the method tables hold. A type outside the table or, where a
+	// method is expected, a name the type lacks is reported.
+	static bool has_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static ValidatedBuiltInMethod get_validated_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static PTRBuiltInMethod get_ptr_builtin_method(Variant::Type p_type, const StringName &p_method);
+	// The pointer form of the current record or of an older one whose
+	// signature hash is p_hash; null, unreported, when none matches.
+	static PTRBuiltInMethod get_ptr_builtin_method_with_compatibility(Variant::Type p_type, const StringName &p_method, uint32_t p_hash);
+	static MethodInfo get_builtin_method_info(Variant::Type p_type, const StringName &p_method);
+	static int get_builtin_method_argument_count(Variant::Type p_type, const StringName &p_method);
+	static Variant::Type get_builtin_method_argument_type(Variant::Type p_type, const StringName &p_method, int p_argument);
+	static String get_builtin_method_argument_name(Variant::Type p_type, const StringName &p_method, int p_argument);
+	static Vector<Variant> get_builtin_method_default_arguments(Variant::Type p_type, const StringName &p_method);
+	static bool has_builtin_method_return_value(Variant::Type p_type, const StringName &p_method);
+	static Variant::Type get_builtin_method_return_type(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_const(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_static(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_vararg(Variant::Type p_type, const StringName &p_method);
+	static uint32_t get_builtin_method_hash(Variant::Type p_type, const StringName &p_method);
+	static Vector<uint32_t> get_builtin_method_compatibility_hashes(Variant::Type p_type, const StringName &p_method);
+	static void get_builtin_method_list(Variant::Type p_type, List<StringName> *p_list);
+	static int get_builtin_method_count(Variant::Type p_type);
 
 	// The explanation of a failed dynamic call, for callers that report it:
 	// "'" + class + "::" + method + "': " + reason.
@@ -750,6 +814,27 @@ String vformat(const String &p_text, const VarArgs... p_args) {
 }
 
 // ---- end of Formatting ----
+
+// ---- Built-in method calls: inline parts ----
+
+template <typename... VarArgs>
+Variant Variant::call(const StringName &p_method, VarArgs... p_args) {
+	Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() }; // The spare Nil avoids a zero-size array.
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+
+	Variant ret;
+	Callable::CallError cerr;
+	callp(p_method, sizeof...(p_args) == 0 ? nullptr : (const Variant **)argptrs, sizeof...(p_args), ret, cerr);
+	if (cerr.error != Callable::CallError::CALL_OK) {
+		_variant_call_error(p_method, cerr);
+	}
+	return ret;
+}
+
+// ---- end of Built-in method calls ----
 
 // ---- Callable: inline parts that need a complete Variant ----
 

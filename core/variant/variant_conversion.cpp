@@ -655,9 +655,15 @@ Variant::operator ::RID() const {
 	if (type != OBJECT || _get_obj().obj == nullptr) {
 		return ::RID();
 	}
+	// The object is looked up even without a debugger: a freed object must
+	// never be called through the stale address this Variant still holds.
 	ERR_FAIL_NULL_V_MSG(ObjectDB::get_instance(_get_obj().id), ::RID(), "Invalid pointer (object was freed).");
-	// A live object is asked for its RID through its "get_rid" method; until
-	// objects can be called by method name, no object answers with one.
+	static const StringName get_rid_name("get_rid", true);
+	Callable::CallError ce;
+	const Variant ret = _get_obj().obj->callp(get_rid_name, nullptr, 0, ce);
+	if (ce.error == Callable::CallError::CALL_OK && ret.get_type() == RID) {
+		return _payload<::RID>(ret._data._mem);
+	}
 	return ::RID();
 }
 

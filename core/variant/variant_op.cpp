@@ -298,6 +298,7 @@ void Variant::unregister_operators() {
 
 void Variant::register_types() {
 	register_operators();
+	register_builtin_methods();
 	register_access_tables();
 	register_constructors();
 	register_destructors();
@@ -306,6 +307,7 @@ void Variant::register_types() {
 void Variant::unregister_types() {
 	clear_member_tables();
 	unregister_operators();
+	unregister_builtin_methods();
 	unregister_destructors();
 }
 

@@ -4,6 +4,7 @@
 #include "core/object/property_info.h"
 #include "core/templates/list.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/variant_callable.h"
 
 // The member, indexed and keyed access tables of the built-in types, and the
 // Variant operations that dispatch through them.
@@ -1190,8 +1191,12 @@ Variant Variant::get_named(const StringName &p_member, bool &r_valid) const {
 			return obj->get(p_member, &r_valid);
 		}
 		default:
-			// The names of the type's built-in methods are not readable yet:
-			// that needs the built-in method tables.
+			// A built-in method's name reads as a callable bound to a copy
+			// of this value.
+			if (Variant::has_builtin_method(type, p_member)) {
+				r_valid = true;
+				return Callable(memnew(VariantCallable(*this, p_member)));
+			}
 			r_valid = false;
 			return Variant();
 	}

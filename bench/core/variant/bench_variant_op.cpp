@@ -1,6 +1,6 @@
 // Arithmetic operators on Variants against the same arithmetic on
 // std::variant operands dispatched by std::visit: int + int, float * float
-// and Vector3 + Vector3, through Variant::evaluate and through the validated
+// Vector3 + Vector3 and String + String, through Variant::evaluate and through the validated
 // evaluator that compiled code fetches once for known operand types.
 
 #include "core/variant/variant.h"
@@ -8,13 +8,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <string>
 #include <variant>
 #include <vector>
 
 namespace {
 
 using Vec3 = std::array<float, 3>;
-using AnchorValue = std::variant<std::monostate, bool, int64_t, double, Vec3>;
+using AnchorValue = std::variant<std::monostate, bool, int64_t, double, Vec3, std::u32string>;
 
 constexpr int COUNT = 256;
 
@@ -30,7 +31,16 @@ enum class Kind {
 	INT,
 	FLOAT,
 	VECTOR3,
+	STRING,
 };
+
+// A short word and a number, so that both sides concatenate texts of a
+// realistic length.
+std::u32string word(int p_n) {
+	static const char *const words[] = { "position", "speed", "name", "health" };
+	const std::string text = std::string(words[p_n % 4]) + std::to_string(p_n);
+	return std::u32string(text.begin(), text.end());
+}
 
 std::vector<Variant> engine_values(Kind p_kind, int p_seed) {
 	std::vector<Variant> values;
@@ -46,6 +56,10 @@ std::vector<Variant> engine_values(Kind p_kind, int p_seed) {
 			case Kind::VECTOR3:
 				values.push_back(Variant(Vector3(n, n * 0.5f, -n)));
 				break;
+			case Kind::STRING: {
+				const std::u32string text = word(n);
+				values.push_back(Variant(String(text.c_str())));
+			} break;
 		}
 	}
 	return values;
@@ -65,6 +79,9 @@ std::vector<AnchorValue> anchor_values(Kind p_kind, int p_seed) {
 			case Kind::VECTOR3:
 				values.emplace_back(std::in_place_type<Vec3>, Vec3{ float(n), n * 0.5f, float(-n) });
 				break;
+			case Kind::STRING:
+				values.emplace_back(std::in_place_type<std::u32string>, word(n));
+				break;
 		}
 	}
 	return values;
@@ -79,6 +96,7 @@ struct AnchorAdd {
 	AnchorValue operator()(const double &p_a, const int64_t &p_b) const { return p_a + double(p_b); }
 	AnchorValue operator()(const double &p_a, const double &p_b) const { return p_a + p_b; }
 	AnchorValue operator()(const Vec3 &p_a, const Vec3 &p_b) const { return Vec3{ p_a[0] + p_b[0], p_a[1] + p_b[1], p_a[2] + p_b[2] }; }
+	AnchorValue operator()(const std::u32string &p_a, const std::u32string &p_b) const { return p_a + p_b; }
 	template <typename A, typename B>
 	AnchorValue operator()(const A &, const B &) const { return std::monostate(); }
 };
@@ -169,6 +187,16 @@ void vector3_add_anchor(benchmark::State &state) {
 	run_anchor<AnchorAdd>(state, Kind::VECTOR3);
 }
 
+void string_add_engine(benchmark::State &state) {
+	run_engine(state, Variant::OP_ADD, Kind::STRING);
+}
+void string_add_validated(benchmark::State &state) {
+	run_validated(state, Variant::OP_ADD, Kind::STRING);
+}
+void string_add_anchor(benchmark::State &state) {
+	run_anchor<AnchorAdd>(state, Kind::STRING);
+}
+
 } // namespace
 
 // The validated evaluator is measured against the same visit: the anchor
@@ -185,3 +213,7 @@ BENCHMARK(vector3_add_engine)->Name("VariantOp/vector3_add/engine");
 BENCHMARK(vector3_add_anchor)->Name("VariantOp/vector3_add/anchor");
 BENCHMARK(vector3_add_validated)->Name("VariantOp/vector3_add_validated/engine");
 BENCHMARK(vector3_add_anchor)->Name("VariantOp/vector3_add_validated/anchor");
+BENCHMARK(string_add_engine)->Name("VariantOp/string_add/engine");
+BENCHMARK(string_add_anchor)->Name("VariantOp/string_add/anchor");
+BENCHMARK(string_add_validated)->Name("VariantOp/string_add_validated/engine");
+BENCHMARK(string_add_anchor)->Name("VariantOp/string_add_validated/anchor");

@@ -269,3 +269,59 @@ TEST(SortArray, ValidComparatorReportsNothing) {
 	EXPECT_TRUE(cap.reports().empty());
 	EXPECT_EQ(v, sorted_copy(v));
 }
+
+TEST(SortArray, NthElementSplitsAroundTheSortedValue) {
+	SortArray<int> sorter;
+	// Distinct values, many duplicates, already sorted and reversed input, and
+	// lengths around the insertion-sort cut-off of 3.
+	std::vector<std::vector<int>> inputs;
+	for (int n : { 1, 2, 3, 4, 5, 17, 100, 1001 }) {
+		inputs.push_back(shuffled(n, (uint32_t)n));
+		std::vector<int> few = shuffled(n, (uint32_t)n + 7);
+		for (int &x : few) {
+			x %= 3;
+		}
+		inputs.push_back(few);
+		std::vector<int> ascending = sorted_copy(shuffled(n, 1));
+		inputs.push_back(ascending);
+		inputs.push_back(std::vector<int>(ascending.rbegin(), ascending.rend()));
+	}
+
+	ErrorCapture cap;
+	for (const std::vector<int> &input : inputs) {
+		const int64_t n = (int64_t)input.size();
+		const std::vector<int> sorted = sorted_copy(input);
+		for (int64_t nth : { (int64_t)0, n / 2, n - 1 }) {
+			std::vector<int> v = input;
+			sorter.nth_element(0, n, nth, v.data());
+			ASSERT_EQ(v[nth], sorted[nth]) << "n " << n << " nth " << nth;
+			for (int64_t i = 0; i < nth; i++) {
+				ASSERT_LE(v[i], v[nth]);
+			}
+			for (int64_t i = nth + 1; i < n; i++) {
+				ASSERT_GE(v[i], v[nth]);
+			}
+			EXPECT_EQ(sorted_copy(v), sorted);
+		}
+	}
+	EXPECT_TRUE(cap.reports().empty());
+
+	// A depth limit of 0 selects through the heap; a sub-range leaves the
+	// elements around it alone.
+	std::vector<int> v = shuffled(200, 9);
+	v.insert(v.begin(), -1);
+	v.push_back(-2);
+	sorter.introselect(1, 51, 201, v.data(), 0);
+	EXPECT_EQ(v[51], 50);
+	for (int i = 1; i < 51; i++) {
+		ASSERT_LT(v[i], 50);
+	}
+	EXPECT_EQ(v.front(), -1);
+	EXPECT_EQ(v.back(), -2);
+
+	// An empty range, or a position at its end, is left as it is.
+	std::vector<int> small = { 3, 1, 2 };
+	sorter.nth_element(0, 0, 0, small.data());
+	sorter.nth_element(0, 3, 3, small.data());
+	EXPECT_EQ(small, (std::vector<int>{ 3, 1, 2 }));
+}
