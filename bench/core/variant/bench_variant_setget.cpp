@@ -1,7 +1,9 @@
 // Named member access on Variants against the same field access written
 // directly in C++: reading and writing the "y" member of Vector3 values
 // through the validated getter and setter that compiled code fetches once for
-// a known type and name, beside plain reads and writes of Vector3::y.
+// a known type and name, beside plain reads and writes of Vector3::y. Also
+// walking an Array through the iteration protocol that scripts use, beside a
+// plain loop over the same values.
 
 #include "core/variant/variant.h"
 
@@ -93,9 +95,48 @@ void member_set_anchor(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * COUNT);
 }
 
+void iterate_protocol_engine(benchmark::State &state) {
+	ensure_tables();
+	Array array;
+	for (int i = 0; i < COUNT; i++) {
+		array.push_back(int64_t(i));
+	}
+	const Variant container = array;
+	for (auto _ : state) {
+		int64_t sum = 0;
+		Variant iter;
+		bool valid = false;
+		bool more = container.iter_init(iter, valid);
+		while (more) {
+			sum += container.iter_get(iter, valid).operator int64_t();
+			more = container.iter_next(iter, valid);
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * COUNT);
+}
+
+void iterate_protocol_anchor(benchmark::State &state) {
+	std::vector<int64_t> values;
+	for (int i = 0; i < COUNT; i++) {
+		values.push_back(i);
+	}
+	for (auto _ : state) {
+		int64_t sum = 0;
+		for (size_t i = 0; i < values.size(); i++) {
+			sum += values[i];
+			benchmark::DoNotOptimize(sum);
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * COUNT);
+}
+
 } // namespace
 
 BENCHMARK(member_get_engine)->Name("VariantMember/vector3_y_get/engine");
 BENCHMARK(member_get_anchor)->Name("VariantMember/vector3_y_get/anchor");
 BENCHMARK(member_set_engine)->Name("VariantMember/vector3_y_set/engine");
 BENCHMARK(member_set_anchor)->Name("VariantMember/vector3_y_set/anchor");
+BENCHMARK(iterate_protocol_engine)->Name("VariantIteration/array/engine");
+BENCHMARK(iterate_protocol_anchor)->Name("VariantIteration/array/anchor");
