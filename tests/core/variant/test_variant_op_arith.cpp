@@ -1,3 +1,4 @@
+#include "core/object/ref_counted.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_op.h"
 
@@ -60,6 +61,12 @@ void *bare(Variant &p_value) {
 			BARE(PROJECTION, Projection)
 			BARE(COLOR, Color)
 			BARE(STRING_NAME, StringName)
+			BARE(NODE_PATH, NodePath)
+			BARE(RID, ::RID)
+			BARE(OBJECT, Object *)
+			BARE(CALLABLE, Callable)
+			BARE(SIGNAL, Signal)
+			BARE(DICTIONARY, Dictionary)
 			BARE(ARRAY, Array)
 			BARE(PACKED_BYTE_ARRAY, PackedByteArray)
 			BARE(PACKED_INT32_ARRAY, PackedInt32Array)
@@ -894,4 +901,77 @@ TEST(VariantOpArith, PackedVectorProductsMakeNewArrays) {
 	EXPECT_EQ(PackedVector2Array(result)[0], Vector2(2, 4));
 	EXPECT_EQ(PackedVector2Array(operand)[0], Vector2(1, 2));
 	EXPECT_EQ(points[0], Vector2(1, 2));
+}
+
+// One value of every type, chosen so that every cell of the table can be
+// evaluated by all three forms: no zero divisors, no negative shifts, a
+// format pattern that takes any single value, a live object.
+TEST(VariantOperatorPaths, EveryCellGivesOneResultThroughAllThreeForms) {
+	Ref<RefCounted> object;
+	object.instantiate();
+	Array array;
+	array.push_back(int64_t(2));
+	Dictionary dictionary;
+	dictionary[int64_t(2)] = "two";
+	const Variant samples[Variant::VARIANT_MAX] = {
+		Variant(),
+		true,
+		int64_t(3),
+		1.5,
+		String("%s"),
+		Vector2(1.5, 2),
+		Vector2i(3, 2),
+		Rect2(1, 2, 3, 4),
+		Rect2i(1, 2, 3, 4),
+		Vector3(1.5, 2, 3),
+		Vector3i(3, 2, 1),
+		Transform2D(1, 2, 3, 4, 5, 6),
+		Vector4(1.5, 2, 3, 4),
+		Vector4i(4, 3, 2, 1),
+		Plane(0, 1, 0, 2),
+		Quaternion(0, 0, 0, 1),
+		AABB(Vector3(1, 2, 3), Vector3(4, 5, 6)),
+		Basis(1, 0, 0, 0, 2, 0, 0, 0, 3),
+		Transform3D(Basis(1, 0, 0, 0, 2, 0, 0, 0, 3), Vector3(1, 2, 3)),
+		Projection(Transform3D(Basis(1, 0, 0, 0, 2, 0, 0, 0, 3), Vector3(1, 2, 3))),
+		Color(0.5, 0.25, 1, 1),
+		StringName("%s"),
+		NodePath("a/b:c"),
+		RID::from_uint64(7),
+		Variant(object.ptr()),
+		Callable(object.ptr(), "get_reference_count"),
+		Signal(object.ptr(), "changed"),
+		dictionary,
+		array,
+		PackedByteArray({ 1, 2 }),
+		PackedInt32Array({ 3, 4 }),
+		PackedInt64Array({ 5, 6 }),
+		PackedFloat32Array({ 1.5f, 2 }),
+		PackedFloat64Array({ 2.5, 3 }),
+		PackedStringArray({ "a", "%s" }),
+		PackedVector2Array({ Vector2(1, 2) }),
+		PackedVector3Array({ Vector3(1, 2, 3) }),
+		PackedColorArray({ Color(1, 0, 0, 1) }),
+		PackedVector4Array({ Vector4(1, 2, 3, 4) }),
+	};
+	int cells = 0;
+	for (int op = 0; op < Variant::OP_MAX; op++) {
+		for (int a = 0; a < Variant::VARIANT_MAX; a++) {
+			for (int b = 0; b < Variant::VARIANT_MAX; b++) {
+				const Variant::Operator o = Variant::Operator(op);
+				if (Variant::get_validated_operator_evaluator(o, Variant::Type(a), Variant::Type(b)) == nullptr) {
+					continue;
+				}
+				SCOPED_TRACE(str(Variant::get_operator_name(o)) + " " + str(Variant::get_type_name(Variant::Type(a))) + " " + str(Variant::get_type_name(Variant::Type(b))));
+				bool valid = false;
+				const Variant general = eval_general(o, samples[a], samples[b], valid);
+				ASSERT_TRUE(valid) << str(general);
+				EXPECT_TRUE(same(general, eval_validated(o, samples[a], samples[b])));
+				EXPECT_TRUE(same(general, eval_ptr(o, samples[a], samples[b])));
+				cells++;
+			}
+		}
+	}
+	// The walk reached every cell of the catalogue.
+	EXPECT_EQ(cells, 771);
 }
