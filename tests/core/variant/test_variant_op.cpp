@@ -3,6 +3,7 @@
 #include "core/variant/variant_op.h"
 
 #include "tests/test_utils/error_capture.h"
+#include "tests/test_utils/variant_bare.h"
 
 #include <gtest/gtest.h>
 
@@ -16,57 +17,6 @@ namespace {
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const float NaNf = std::numeric_limits<float>::quiet_NaN();
 
-// The bare value of a Variant as the pointer form of an evaluator reads it.
-const void *bare(const Variant &p_v) {
-#define BARE(m_type, m_cpp) \
-	case Variant::m_type:   \
-		return &VariantOpAccess::get<m_cpp>(&p_v);
-	switch (p_v.get_type()) {
-		case Variant::NIL:
-			return nullptr;
-			BARE(BOOL, bool)
-			BARE(INT, int64_t)
-			BARE(FLOAT, double)
-			BARE(STRING, String)
-			BARE(VECTOR2, Vector2)
-			BARE(VECTOR2I, Vector2i)
-			BARE(RECT2, Rect2)
-			BARE(RECT2I, Rect2i)
-			BARE(VECTOR3, Vector3)
-			BARE(VECTOR3I, Vector3i)
-			BARE(TRANSFORM2D, Transform2D)
-			BARE(VECTOR4, Vector4)
-			BARE(VECTOR4I, Vector4i)
-			BARE(PLANE, Plane)
-			BARE(QUATERNION, Quaternion)
-			BARE(AABB, AABB)
-			BARE(BASIS, Basis)
-			BARE(TRANSFORM3D, Transform3D)
-			BARE(PROJECTION, Projection)
-			BARE(COLOR, Color)
-			BARE(STRING_NAME, StringName)
-			BARE(NODE_PATH, NodePath)
-			BARE(RID, RID)
-			BARE(OBJECT, Object *)
-			BARE(CALLABLE, Callable)
-			BARE(SIGNAL, Signal)
-			BARE(DICTIONARY, Dictionary)
-			BARE(ARRAY, Array)
-			BARE(PACKED_BYTE_ARRAY, PackedByteArray)
-			BARE(PACKED_INT32_ARRAY, PackedInt32Array)
-			BARE(PACKED_INT64_ARRAY, PackedInt64Array)
-			BARE(PACKED_FLOAT32_ARRAY, PackedFloat32Array)
-			BARE(PACKED_FLOAT64_ARRAY, PackedFloat64Array)
-			BARE(PACKED_STRING_ARRAY, PackedStringArray)
-			BARE(PACKED_VECTOR2_ARRAY, PackedVector2Array)
-			BARE(PACKED_VECTOR3_ARRAY, PackedVector3Array)
-			BARE(PACKED_COLOR_ARRAY, PackedColorArray)
-			BARE(PACKED_VECTOR4_ARRAY, PackedVector4Array)
-		default:
-			return nullptr;
-	}
-#undef BARE
-}
 
 // The outcome of one boolean operator cell in its three forms.
 struct BoolForms {
@@ -88,7 +38,7 @@ BoolForms eval_bool_forms(Variant::Operator p_op, const Variant &p_a, const Vari
 	}
 	if (pointer) {
 		uint8_t r = f.general.booleanize() ? 0 : 1;
-		pointer(bare(p_a), bare(p_b), &r);
+		pointer(variant_bare(p_a), variant_bare(p_b), &r);
 		f.pointer = r != 0;
 	}
 	return f;

@@ -3,6 +3,7 @@
 #include "core/variant/variant_op.h"
 
 #include "tests/test_utils/error_capture.h"
+#include "tests/test_utils/variant_bare.h"
 
 #include <gtest/gtest.h>
 
@@ -31,59 +32,6 @@ Variant v(int64_t p_value) {
 	return Variant(p_value);
 }
 
-// The bare value of a Variant as the pointer forms read and write it; Nil
-// has none.
-void *bare(Variant &p_value) {
-	switch (p_value.get_type()) {
-		case Variant::NIL:
-			return nullptr;
-#define BARE(m_type, m_cpp) \
-	case Variant::m_type:   \
-		return &VariantOpAccess::get<m_cpp>(&p_value);
-			BARE(BOOL, bool)
-			BARE(INT, int64_t)
-			BARE(FLOAT, double)
-			BARE(STRING, String)
-			BARE(VECTOR2, Vector2)
-			BARE(VECTOR2I, Vector2i)
-			BARE(RECT2, Rect2)
-			BARE(RECT2I, Rect2i)
-			BARE(VECTOR3, Vector3)
-			BARE(VECTOR3I, Vector3i)
-			BARE(TRANSFORM2D, Transform2D)
-			BARE(VECTOR4, Vector4)
-			BARE(VECTOR4I, Vector4i)
-			BARE(PLANE, Plane)
-			BARE(QUATERNION, Quaternion)
-			BARE(AABB, ::AABB)
-			BARE(BASIS, Basis)
-			BARE(TRANSFORM3D, Transform3D)
-			BARE(PROJECTION, Projection)
-			BARE(COLOR, Color)
-			BARE(STRING_NAME, StringName)
-			BARE(NODE_PATH, NodePath)
-			BARE(RID, ::RID)
-			BARE(OBJECT, Object *)
-			BARE(CALLABLE, Callable)
-			BARE(SIGNAL, Signal)
-			BARE(DICTIONARY, Dictionary)
-			BARE(ARRAY, Array)
-			BARE(PACKED_BYTE_ARRAY, PackedByteArray)
-			BARE(PACKED_INT32_ARRAY, PackedInt32Array)
-			BARE(PACKED_INT64_ARRAY, PackedInt64Array)
-			BARE(PACKED_FLOAT32_ARRAY, PackedFloat32Array)
-			BARE(PACKED_FLOAT64_ARRAY, PackedFloat64Array)
-			BARE(PACKED_STRING_ARRAY, PackedStringArray)
-			BARE(PACKED_VECTOR2_ARRAY, PackedVector2Array)
-			BARE(PACKED_VECTOR3_ARRAY, PackedVector3Array)
-			BARE(PACKED_COLOR_ARRAY, PackedColorArray)
-			BARE(PACKED_VECTOR4_ARRAY, PackedVector4Array)
-#undef BARE
-		default:
-			ADD_FAILURE() << "no bare value for type " << p_value.get_type();
-			return nullptr;
-	}
-}
 
 // A Variant holding the default value of a type, as a validated or pointer
 // result starts.
@@ -124,7 +72,7 @@ Variant eval_ptr(Variant::Operator p_op, const Variant &p_a, const Variant &p_b)
 	Variant a = p_a;
 	Variant b = p_b;
 	Variant r = default_of(Variant::get_operator_return_type(p_op, p_a.get_type(), p_b.get_type()));
-	f(bare(a), bare(b), bare(r));
+	f(variant_bare(a), variant_bare(b), variant_bare(r));
 	return r;
 }
 

@@ -3,6 +3,7 @@
 #include "core/variant/variant_op.h"
 
 #include "tests/test_utils/error_capture.h"
+#include "tests/test_utils/variant_bare.h"
 
 #include <gtest/gtest.h>
 
@@ -22,57 +23,6 @@ std::string str(const String &p_text) {
 	return p_text.to_utf8().get_data();
 }
 
-// The bare value of a Variant as the pointer forms take it; Nil has none.
-const void *bare(const Variant &p_value) {
-	switch (p_value.get_type()) {
-		case Variant::NIL:
-			return nullptr;
-#define BARE(m_type, m_cpp) \
-	case Variant::m_type:   \
-		return &VariantOpAccess::get<m_cpp>(&p_value);
-			BARE(BOOL, bool)
-			BARE(INT, int64_t)
-			BARE(FLOAT, double)
-			BARE(STRING, String)
-			BARE(VECTOR2, Vector2)
-			BARE(VECTOR2I, Vector2i)
-			BARE(RECT2, Rect2)
-			BARE(RECT2I, Rect2i)
-			BARE(VECTOR3, Vector3)
-			BARE(VECTOR3I, Vector3i)
-			BARE(TRANSFORM2D, Transform2D)
-			BARE(VECTOR4, Vector4)
-			BARE(VECTOR4I, Vector4i)
-			BARE(PLANE, Plane)
-			BARE(QUATERNION, Quaternion)
-			BARE(AABB, ::AABB)
-			BARE(BASIS, Basis)
-			BARE(TRANSFORM3D, Transform3D)
-			BARE(PROJECTION, Projection)
-			BARE(COLOR, Color)
-			BARE(STRING_NAME, StringName)
-			BARE(NODE_PATH, NodePath)
-			BARE(RID, ::RID)
-			BARE(OBJECT, Object *)
-			BARE(CALLABLE, Callable)
-			BARE(SIGNAL, Signal)
-			BARE(DICTIONARY, Dictionary)
-			BARE(ARRAY, Array)
-			BARE(PACKED_BYTE_ARRAY, PackedByteArray)
-			BARE(PACKED_INT32_ARRAY, PackedInt32Array)
-			BARE(PACKED_INT64_ARRAY, PackedInt64Array)
-			BARE(PACKED_FLOAT32_ARRAY, PackedFloat32Array)
-			BARE(PACKED_FLOAT64_ARRAY, PackedFloat64Array)
-			BARE(PACKED_STRING_ARRAY, PackedStringArray)
-			BARE(PACKED_VECTOR2_ARRAY, PackedVector2Array)
-			BARE(PACKED_VECTOR3_ARRAY, PackedVector3Array)
-			BARE(PACKED_COLOR_ARRAY, PackedColorArray)
-			BARE(PACKED_VECTOR4_ARRAY, PackedVector4Array)
-#undef BARE
-		default:
-			return nullptr;
-	}
-}
 
 bool is_stale_object(const Variant &p_value) {
 	return p_value.get_type() == Variant::OBJECT && VariantOpAccess::get<Object *>(&p_value) != nullptr && p_value.get_live_object() == nullptr;
@@ -113,7 +63,7 @@ Forms eval_forms(Variant::Operator p_op, const Variant &p_a, const Variant &p_b)
 			f.validated = r1;
 			if (run_ptr) {
 				uint8_t byte = 0xAA;
-				ptr(bare(p_a), bare(p_b), &byte);
+				ptr(variant_bare(p_a), variant_bare(p_b), &byte);
 				EXPECT_TRUE(byte == 0 || byte == 1) << "pointer form wrote no bool";
 				f.ptr = byte == 1;
 			}
@@ -127,7 +77,7 @@ Forms eval_forms(Variant::Operator p_op, const Variant &p_a, const Variant &p_b)
 			f.validated = r1;
 			if (run_ptr) {
 				int64_t value = 0x5555;
-				ptr(bare(p_a), bare(p_b), &value);
+				ptr(variant_bare(p_a), variant_bare(p_b), &value);
 				f.ptr = value;
 			}
 		} break;
@@ -137,7 +87,7 @@ Forms eval_forms(Variant::Operator p_op, const Variant &p_a, const Variant &p_b)
 			f.validated = r;
 			if (run_ptr) {
 				String text = "untouched";
-				ptr(bare(p_a), bare(p_b), &text);
+				ptr(variant_bare(p_a), variant_bare(p_b), &text);
 				f.ptr = text;
 			}
 		} break;
@@ -681,14 +631,14 @@ TEST(VariantOpLogic, FreedObjectIsFalseUnlessSeenAsABarePointer) {
 
 	// The pointer form makes no liveness check: a stale pointer is an object.
 	bool answer = true;
-	V::get_ptr_operator_evaluator(V::OP_NOT, V::OBJECT, V::NIL)(bare(freed), nullptr, &answer);
+	V::get_ptr_operator_evaluator(V::OP_NOT, V::OBJECT, V::NIL)(variant_bare(freed), nullptr, &answer);
 	EXPECT_FALSE(answer);
 	// A null address or a null pointer is no object.
 	Object *null_object = nullptr;
 	V::get_ptr_operator_evaluator(V::OP_NOT, V::OBJECT, V::NIL)(&null_object, nullptr, &answer);
 	EXPECT_TRUE(answer);
 	answer = true;
-	V::get_ptr_operator_evaluator(V::OP_AND, V::OBJECT, V::BOOL)(nullptr, bare(Variant(true)), &answer);
+	V::get_ptr_operator_evaluator(V::OP_AND, V::OBJECT, V::BOOL)(nullptr, variant_bare(Variant(true)), &answer);
 	EXPECT_FALSE(answer);
 }
 
@@ -871,7 +821,7 @@ TEST(VariantOpIn, PropertyNamesInObjects) {
 	// The pointer form is not handed a null object by its callers; if it is,
 	// it answers false instead of reading through it.
 	bool answer = true;
-	V::get_ptr_operator_evaluator(V::OP_IN, V::STRING, V::OBJECT)(bare(name), nullptr, &answer);
+	V::get_ptr_operator_evaluator(V::OP_IN, V::STRING, V::OBJECT)(variant_bare(name), nullptr, &answer);
 	EXPECT_FALSE(answer);
 }
 
@@ -925,7 +875,7 @@ TEST(VariantOpFormat, PatternsFilledFromOneValueOrAnArray) {
 	// A null address stands for no object in the pointer form.
 	String text;
 	const Variant pattern = String("%s");
-	Variant::get_ptr_operator_evaluator(Variant::OP_MODULE, Variant::STRING, Variant::OBJECT)(bare(pattern), nullptr, &text);
+	Variant::get_ptr_operator_evaluator(Variant::OP_MODULE, Variant::STRING, Variant::OBJECT)(variant_bare(pattern), nullptr, &text);
 	EXPECT_EQ(str(text), "<Object#null>");
 }
 
