@@ -842,44 +842,34 @@ Variant Array::pop_at(int p_pos) {
 	return ret;
 }
 
-Variant Array::min() const {
-	const int array_size = size();
+// The element that p_operator ranks first against every other; Nil when
+// the Array is empty or holds values that cannot be compared.
+static Variant _extreme(const Vector<Variant> &p_elements, Variant::Operator p_operator) {
+	const int array_size = (int)p_elements.size();
 	if (array_size == 0) {
 		return Variant();
 	}
 
-	int min_index = 0;
+	int best_index = 0;
 	for (int i = 1; i < array_size; i++) {
 		bool valid = false;
-		const bool less = _evaluate_order(Variant::OP_LESS, _p->array[i], _p->array[min_index], valid);
+		const bool better = _evaluate_order(p_operator, p_elements[i], p_elements[best_index], valid);
 		if (!valid) {
-			return Variant(); // Values that cannot be compared have no minimum.
+			return Variant();
 		}
-		if (less) {
-			min_index = i;
+		if (better) {
+			best_index = i;
 		}
 	}
-	return _p->array[min_index];
+	return p_elements[best_index];
+}
+
+Variant Array::min() const {
+	return _extreme(_p->array, Variant::OP_LESS);
 }
 
 Variant Array::max() const {
-	const int array_size = size();
-	if (array_size == 0) {
-		return Variant();
-	}
-
-	int max_index = 0;
-	for (int i = 1; i < array_size; i++) {
-		bool valid = false;
-		const bool greater = _evaluate_order(Variant::OP_GREATER, _p->array[i], _p->array[max_index], valid);
-		if (!valid) {
-			return Variant(); // Values that cannot be compared have no maximum.
-		}
-		if (greater) {
-			max_index = i;
-		}
-	}
-	return _p->array[max_index];
+	return _extreme(_p->array, Variant::OP_GREATER);
 }
 
 bool Array::operator<(const Array &p_array) const {

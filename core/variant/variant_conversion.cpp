@@ -698,72 +698,23 @@ Variant::operator Array() const {
 // The packed accessors hand out the holder's vector, sharing its elements
 // copy-on-write; any other source is converted into a new vector.
 
-Variant::operator PackedByteArray() const {
-	if (type == PACKED_BYTE_ARRAY) {
-		return PackedArrayRef<uint8_t>::get_array(_data.packed_array);
+#define PACKED_ACCESSOR(m_array, m_type, m_element)                          \
+	Variant::operator m_array() const {                                      \
+		if (type == m_type) {                                                \
+			return PackedArrayRef<m_element>::get_array(_data.packed_array); \
+		}                                                                    \
+		return packed_array_from_variant<m_element>(*this);                  \
 	}
-	return packed_array_from_variant<uint8_t>(*this);
-}
 
-Variant::operator PackedInt32Array() const {
-	if (type == PACKED_INT32_ARRAY) {
-		return PackedArrayRef<int32_t>::get_array(_data.packed_array);
-	}
-	return packed_array_from_variant<int32_t>(*this);
-}
+PACKED_ACCESSOR(PackedByteArray, PACKED_BYTE_ARRAY, uint8_t)
+PACKED_ACCESSOR(PackedInt32Array, PACKED_INT32_ARRAY, int32_t)
+PACKED_ACCESSOR(PackedInt64Array, PACKED_INT64_ARRAY, int64_t)
+PACKED_ACCESSOR(PackedFloat32Array, PACKED_FLOAT32_ARRAY, float)
+PACKED_ACCESSOR(PackedFloat64Array, PACKED_FLOAT64_ARRAY, double)
+PACKED_ACCESSOR(PackedStringArray, PACKED_STRING_ARRAY, String)
+PACKED_ACCESSOR(PackedVector2Array, PACKED_VECTOR2_ARRAY, Vector2)
+PACKED_ACCESSOR(PackedVector3Array, PACKED_VECTOR3_ARRAY, Vector3)
+PACKED_ACCESSOR(PackedColorArray, PACKED_COLOR_ARRAY, Color)
+PACKED_ACCESSOR(PackedVector4Array, PACKED_VECTOR4_ARRAY, Vector4)
 
-Variant::operator PackedInt64Array() const {
-	if (type == PACKED_INT64_ARRAY) {
-		return PackedArrayRef<int64_t>::get_array(_data.packed_array);
-	}
-	return packed_array_from_variant<int64_t>(*this);
-}
-
-Variant::operator PackedFloat32Array() const {
-	if (type == PACKED_FLOAT32_ARRAY) {
-		return PackedArrayRef<float>::get_array(_data.packed_array);
-	}
-	return packed_array_from_variant<float>(*this);
-}
-
-Variant::operator PackedFloat64Array() const {
-	if (type == PACKED_FLOAT64_ARRAY) {
-		return PackedArrayRef<double>::get_array(_data.packed_array);
-	}
-	return packed_array_from_variant<double>(*this);
-}
-
-Variant::operator PackedStringArray() const {
-	if (type == PACKED_STRING_ARRAY) {
-		return PackedArrayRef<String>::get_array(_data.packed_array);
-	}
-	return packed_array_from_variant<String>(*this);
-}
-
-Variant::operator PackedVector2Array() const {
-	if (type == PACKED_VECTOR2_ARRAY) {
-		return PackedArrayRef<Vector2>::get_array(_data.packed_array);
-	}
-	return packed_array_from_variant<Vector2>(*this);
-}
-
-Variant::operator PackedVector3Array() const {
-	if (type == PACKED_VECTOR3_ARRAY) {
-		return PackedArrayRef<Vector3>::get_array(_data.packed_array);
-	}
-	return packed_array_from_variant<Vector3>(*this);
-}
-
-Variant::operator PackedColorArray() const {
-	if (type == PACKED_COLOR_ARRAY) {
-		return PackedArrayRef<Color>::get_array(_data.packed_array);
-	}
-	return packed_array_from_variant<Color>(*this);
-}
-
-Variant::operator PackedVector4Array() const {
-	if (type == PACKED_VECTOR4_ARRAY) {
-		return PackedArrayRef<Vector4>::get_array(_data.packed_array);
-	}
-	return packed_array_from_variant<Vector4>(*this);
-}
+#undef PACKED_ACCESSOR

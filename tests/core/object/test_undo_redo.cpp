@@ -110,7 +110,7 @@ void note_property(void *p_ud, Object *, const StringName &p_property, const Var
 	static_cast<Notes *>(p_ud)->properties.push_back(text(p_property) + "=" + text(p_value.stringify()));
 }
 
-class UndoRedoTest : public testing::Test {
+class ActionHistoryTest : public testing::Test {
 protected:
 	UndoRedo *ur = nullptr;
 	URTarget *target = nullptr;
@@ -141,7 +141,7 @@ protected:
 	}
 };
 
-TEST_F(UndoRedoTest, MethodsAndPropertiesAreDoneUndoneAndRedone) {
+TEST_F(ActionHistoryTest, MethodsAndPropertiesAreDoneUndoneAndRedone) {
 	ErrorCapture capture;
 	EXPECT_EQ(ur->get_version(), 1u);
 	EXPECT_FALSE(ur->has_undo());
@@ -188,7 +188,7 @@ TEST_F(UndoRedoTest, MethodsAndPropertiesAreDoneUndoneAndRedone) {
 	EXPECT_TRUE(capture.reports().empty());
 }
 
-TEST_F(UndoRedoTest, NewActionAfterUndoDropsTheRedoableOnes) {
+TEST_F(ActionHistoryTest, NewActionAfterUndoDropsTheRedoableOnes) {
 	logged_action("A", "a");
 	logged_action("B", "b");
 	logged_action("C", "c");
@@ -202,7 +202,7 @@ TEST_F(UndoRedoTest, NewActionAfterUndoDropsTheRedoableOnes) {
 	EXPECT_FALSE(ur->has_redo());
 }
 
-TEST_F(UndoRedoTest, UndoOperationsRunInAddedOrderOrBackward) {
+TEST_F(ActionHistoryTest, UndoOperationsRunInAddedOrderOrBackward) {
 	struct Case {
 		bool backward;
 		std::vector<std::string> undo_log;
@@ -235,7 +235,7 @@ TEST_F(UndoRedoTest, UndoOperationsRunInAddedOrderOrBackward) {
 	}
 }
 
-TEST_F(UndoRedoTest, BackwardUndoOrderSpansAMergedAction) {
+TEST_F(ActionHistoryTest, BackwardUndoOrderSpansAMergedAction) {
 	ur->create_action("Paint", UndoRedo::MERGE_ALL, true);
 	ur->add_do_method(push("d1"));
 	ur->add_undo_method(push("A"));
@@ -252,7 +252,7 @@ TEST_F(UndoRedoTest, BackwardUndoOrderSpansAMergedAction) {
 	EXPECT_EQ(target->log, (std::vector<std::string>{ "C", "B", "A" }));
 }
 
-TEST_F(UndoRedoTest, MergeEndsKeepsTheFirstUndoAndTheLastDo) {
+TEST_F(ActionHistoryTest, MergeEndsKeepsTheFirstUndoAndTheLastDo) {
 	ErrorCapture capture;
 	Notes notes;
 	notes.history = ur;
@@ -299,7 +299,7 @@ TEST_F(UndoRedoTest, MergeEndsKeepsTheFirstUndoAndTheLastDo) {
 	EXPECT_TRUE(capture.reports().empty());
 }
 
-TEST_F(UndoRedoTest, MergeAllRunsOnlyTheNewDoOperations) {
+TEST_F(ActionHistoryTest, MergeAllRunsOnlyTheNewDoOperations) {
 	Notes notes;
 	notes.history = ur;
 	ur->set_commit_notify(&note_commit, &notes);
@@ -329,7 +329,7 @@ TEST_F(UndoRedoTest, MergeAllRunsOnlyTheNewDoOperations) {
 	EXPECT_EQ(target->log, (std::vector<std::string>{ "A", "B", "C" })) << "a redo replays the whole merged action";
 }
 
-TEST_F(UndoRedoTest, ActionsThatDoNotMerge) {
+TEST_F(ActionHistoryTest, ActionsThatDoNotMerge) {
 	struct Case {
 		const char *label;
 		const char *second_name;
@@ -358,7 +358,7 @@ TEST_F(UndoRedoTest, ActionsThatDoNotMerge) {
 	}
 }
 
-TEST_F(UndoRedoTest, MergeWindowClosesAfterAPause) {
+TEST_F(ActionHistoryTest, MergeWindowClosesAfterAPause) {
 	logged_action("Move", "1", UndoRedo::MERGE_ENDS);
 	logged_action("Move", "2", UndoRedo::MERGE_ENDS);
 	EXPECT_EQ(ur->get_history_count(), 1);
@@ -368,7 +368,7 @@ TEST_F(UndoRedoTest, MergeWindowClosesAfterAPause) {
 	EXPECT_EQ(ur->get_history_count(), 2);
 }
 
-TEST_F(UndoRedoTest, NestedActionsRunOnlyAtTheOutermostCommit) {
+TEST_F(ActionHistoryTest, NestedActionsRunOnlyAtTheOutermostCommit) {
 	ErrorCapture capture;
 	ur->create_action("Outer", UndoRedo::MERGE_DISABLE);
 	ur->add_do_method(push("outer"));
@@ -393,7 +393,7 @@ TEST_F(UndoRedoTest, NestedActionsRunOnlyAtTheOutermostCommit) {
 	EXPECT_TRUE(capture.reports().empty());
 }
 
-TEST_F(UndoRedoTest, NotificationsSeeEveryOperation) {
+TEST_F(ActionHistoryTest, NotificationsSeeEveryOperation) {
 	Notes notes;
 	notes.history = ur;
 	ur->set_commit_notify(&note_commit, &notes);
@@ -444,7 +444,7 @@ TEST_F(UndoRedoTest, NotificationsSeeEveryOperation) {
 	EXPECT_EQ(notes.commits.size(), 2u);
 }
 
-TEST_F(UndoRedoTest, FailingMethodIsReportedAndTheListGoesOn) {
+TEST_F(ActionHistoryTest, FailingMethodIsReportedAndTheListGoesOn) {
 	ErrorCapture capture;
 	ur->create_action("Broken");
 	ur->add_do_method(Callable(target, "set_value")); // needs one argument
@@ -457,7 +457,7 @@ TEST_F(UndoRedoTest, FailingMethodIsReportedAndTheListGoesOn) {
 	EXPECT_EQ(ur->get_current_action(), 0);
 }
 
-TEST_F(UndoRedoTest, OperationsOnGoneTargetsAreSkipped) {
+TEST_F(ActionHistoryTest, OperationsOnGoneTargetsAreSkipped) {
 	ErrorCapture capture;
 	URTarget *other = memnew(URTarget);
 	int custom_calls = 0;
@@ -480,7 +480,7 @@ TEST_F(UndoRedoTest, OperationsOnGoneTargetsAreSkipped) {
 	EXPECT_TRUE(capture.reports().empty());
 }
 
-TEST_F(UndoRedoTest, DoReferencesAreFreedWhenTheRedoPartIsDropped) {
+TEST_F(ActionHistoryTest, DoReferencesAreFreedWhenTheRedoPartIsDropped) {
 	const int counted_before = URCounted::alive;
 	Object *added = memnew(Object);
 	const ObjectID added_id = added->get_instance_id();
@@ -501,7 +501,7 @@ TEST_F(UndoRedoTest, DoReferencesAreFreedWhenTheRedoPartIsDropped) {
 	ur->commit_action();
 }
 
-TEST_F(UndoRedoTest, UndoReferencesAreFreedWhenTheOldestActionIsDropped) {
+TEST_F(ActionHistoryTest, UndoReferencesAreFreedWhenTheOldestActionIsDropped) {
 	const int counted_before = URCounted::alive;
 	Object *removed_a = memnew(Object);
 	Object *removed_b = memnew(Object);
@@ -530,7 +530,7 @@ TEST_F(UndoRedoTest, UndoReferencesAreFreedWhenTheOldestActionIsDropped) {
 	memdelete(added);
 }
 
-TEST_F(UndoRedoTest, RecordedRefCountedTargetsLiveAsLongAsTheirOperations) {
+TEST_F(ActionHistoryTest, RecordedRefCountedTargetsLiveAsLongAsTheirOperations) {
 	const int counted_before = URCounted::alive;
 	{
 		Ref<URCounted> counted;
@@ -546,7 +546,7 @@ TEST_F(UndoRedoTest, RecordedRefCountedTargetsLiveAsLongAsTheirOperations) {
 	EXPECT_EQ(URCounted::alive, counted_before);
 }
 
-TEST_F(UndoRedoTest, MaxStepsTrimsTheOldestAtTheNextCommit) {
+TEST_F(ActionHistoryTest, MaxStepsTrimsTheOldestAtTheNextCommit) {
 	ur->set_max_steps(2);
 	EXPECT_EQ(ur->get_max_steps(), 2);
 	logged_action("A", "a");
@@ -570,7 +570,7 @@ TEST_F(UndoRedoTest, MaxStepsTrimsTheOldestAtTheNextCommit) {
 	EXPECT_EQ(ur->get_history_count(), 6);
 }
 
-TEST_F(UndoRedoTest, MisuseIsReportedAndChangesNothing) {
+TEST_F(ActionHistoryTest, MisuseIsReportedAndChangesNothing) {
 	ErrorCapture capture;
 	logged_action("Done", "done");
 	const uint64_t version = ur->get_version();
@@ -629,7 +629,7 @@ TEST_F(UndoRedoTest, MisuseIsReportedAndChangesNothing) {
 	EXPECT_EQ(ur->get_version(), version + 1);
 }
 
-TEST_F(UndoRedoTest, CallableWhoseTargetIsGoneIsRefused) {
+TEST_F(ActionHistoryTest, CallableWhoseTargetIsGoneIsRefused) {
 	ErrorCapture capture;
 	Object *gone = memnew(Object);
 	const ObjectID gone_id = gone->get_instance_id();
@@ -644,7 +644,7 @@ TEST_F(UndoRedoTest, CallableWhoseTargetIsGoneIsRefused) {
 	EXPECT_EQ(calls, 0);
 }
 
-TEST_F(UndoRedoTest, DestructionClearsTheHistory) {
+TEST_F(ActionHistoryTest, DestructionClearsTheHistory) {
 	Object *removed = memnew(Object);
 	const ObjectID removed_id = removed->get_instance_id();
 	ur->create_action("Remove");
@@ -667,7 +667,7 @@ TEST_F(UndoRedoTest, DestructionClearsTheHistory) {
 	memdelete(kept);
 }
 
-TEST_F(UndoRedoTest, VersionChangedIsEmittedWheneverTheHistoryMoves) {
+TEST_F(ActionHistoryTest, VersionChangedIsEmittedWheneverTheHistoryMoves) {
 	ErrorCapture capture;
 	// probe notes whether the history was committing when the signal came.
 	ASSERT_EQ(ur->connect("version_changed", Callable(target, "probe")), OK);
@@ -693,7 +693,7 @@ TEST_F(UndoRedoTest, VersionChangedIsEmittedWheneverTheHistoryMoves) {
 	EXPECT_TRUE(capture.reports().empty());
 }
 
-TEST_F(UndoRedoTest, ScriptFacingInterface) {
+TEST_F(ActionHistoryTest, ScriptFacingInterface) {
 	ErrorCapture capture;
 	Object *obj = ClassDB::instantiate("UndoRedo");
 	ASSERT_NE(obj, nullptr);
