@@ -534,6 +534,14 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 		magnitude = MAX_DECIMAL_EXPONENT;
 	}
 
+	// Below 1e-308 the divisor itself would overflow to infinity and every
+	// subnormal would read as zero; take the first 300 decades apart so the
+	// rest of the division stays finite.
+	if (exponent_negative && magnitude > 300) {
+		fraction /= 1e300;
+		magnitude -= 300;
+	}
+
 	double scale = 1.0;
 	for (int i = 0; magnitude != 0; magnitude >>= 1, i++) {
 		if (magnitude & 1) {

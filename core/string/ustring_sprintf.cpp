@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/object/object.h"
+#include "core/object/property_info.h"
 #include "core/variant/variant.h"
 
 #include <cmath>
@@ -431,8 +432,12 @@ String String::format(const Variant &p_values, const String &p_placeholder) cons
 		case Variant::OBJECT: {
 			Object *obj = p_values.get_live_object();
 			ERR_FAIL_NULL_V(obj, new_string);
-			// Not yet filled from the object's properties: listing and
-			// reading them needs the class database.
+			List<PropertyInfo> properties;
+			obj->get_property_list(&properties);
+			for (const PropertyInfo &property : properties) {
+				const Variant value = obj->get(StringName(property.name));
+				new_string = new_string.replace(p_placeholder.replace("_", property.name), value.operator String());
+			}
 		} break;
 
 		default: {

@@ -513,6 +513,18 @@ TEST(StringBuiltInStrtod, HugeExponentsWarnAndSaturate) {
 	EXPECT_TRUE(cap.reports().empty());
 }
 
+TEST(StringBuiltInStrtod, SubnormalAndSmallestNormalValuesReadBack) {
+	// The shortest text of these values must read back: the text writers
+	// rely on it for a lossless round trip.
+	const double values[] = { 5e-324, 1e-323, 2.2250738585072014e-308, 2.2250738585072009e-308, 1e-310, 4.9406564584124654e-324 };
+	for (double value : values) {
+		const String text = String::num_shortest(value);
+		EXPECT_EQ(text.to_float(), value) << text.to_utf8().get_data();
+		EXPECT_EQ(built_in_strtod<char>(text.to_utf8().get_data()), value);
+	}
+	EXPECT_EQ(built_in_strtod<char>("-1e-310"), -1e-310);
+}
+
 TEST(StringToFloat, EveryFormUsesTheSameParser) {
 	EXPECT_EQ(String::to_float("2.5"), 2.5);
 	const char32_t *text32 = U"3.25x";

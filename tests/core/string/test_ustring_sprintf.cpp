@@ -1,5 +1,6 @@
 #include "core/string/ustring.h"
 
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/variant/variant.h"
 
@@ -409,4 +410,43 @@ TEST(StringFormat, OtherTypesAndDeadObjectsAreRefused) {
 	EXPECT_EQ(cap.reports()[2].function, "format");
 	EXPECT_EQ(cap.reports()[2].error, "Parameter \"obj\" is null.");
 	EXPECT_EQ(cap.reports()[3].error, "Parameter \"obj\" is null.");
+}
+
+namespace {
+
+// A class whose two properties fill placeholders by name.
+class FormatSource : public Object {
+	NRCLASS(FormatSource, Object);
+
+public:
+	String title = "Dr";
+	int age = 41;
+
+	void set_title(const String &p_title) { title = p_title; }
+	String get_title() const { return title; }
+	void set_age(int p_age) { age = p_age; }
+	int get_age() const { return age; }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(make_method_definition("set_title", "title"), &FormatSource::set_title);
+		ClassDB::bind_method(make_method_definition("get_title"), &FormatSource::get_title);
+		ClassDB::bind_method(make_method_definition("set_age", "age"), &FormatSource::set_age);
+		ClassDB::bind_method(make_method_definition("get_age"), &FormatSource::get_age);
+		ClassDB::add_property(StringName("FormatSource"), PropertyInfo(Variant::STRING, "title"), "set_title", "get_title");
+		ClassDB::add_property(StringName("FormatSource"), PropertyInfo(Variant::INT, "age"), "set_age", "get_age");
+	}
+};
+
+} // namespace
+
+TEST(StringFormat, FromObjectProperties) {
+	ClassDB::register_class<FormatSource>();
+	ErrorCapture cap;
+	FormatSource *source = memnew(FormatSource);
+	source->age = 7;
+	EXPECT_EQ(str(String("{title} is {age}, {unknown}").format(source)), "Dr is 7, {unknown}");
+	EXPECT_EQ(str(String("<[age]>").format(source, "[_]")), "<7>");
+	memdelete(source);
+	EXPECT_TRUE(cap.reports().empty());
 }
