@@ -5,6 +5,11 @@
 // An operation may have further anchors, "<operation>/anchor_<name>"; each
 // gets a line of its own, "<operation> vs <name>".
 
+#include "core/object/class_db.h"
+#include "core/object/object.h"
+#include "core/string/string_name.h"
+#include "core/variant/variant.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -59,9 +64,21 @@ int main(int argc, char **argv) {
 	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
 		return 1;
 	}
+	// The core comes up once, as its registration does, before any
+	// benchmark runs, and goes down in the reverse order: the tables and
+	// class records let go of their names before the name table goes.
+	StringName::setup();
+	Variant::register_types();
+
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks(&reporter);
 	reporter.print_ratios();
 	benchmark::Shutdown();
+
+	Variant::unregister_types();
+	ObjectDB::cleanup();
+	ClassDB::cleanup_defaults();
+	ClassDB::cleanup();
+	StringName::cleanup();
 	return 0;
 }

@@ -27,6 +27,26 @@ Dictionary Engine::get_version_info() const {
 	return dict;
 }
 
+String Engine::get_architecture_name() {
+#if defined(__x86_64__) || defined(_M_X64)
+	return "x86_64";
+#elif defined(__i386__) || defined(_M_IX86)
+	return "x86_32";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+	return "arm64";
+#elif defined(__arm__) || defined(_M_ARM)
+	return "arm32";
+#elif defined(__riscv)
+	return "rv64";
+#elif defined(__powerpc64__)
+	return "ppc64";
+#elif defined(__wasm32__)
+	return "wasm32";
+#else
+	return "unknown";
+#endif
+}
+
 Engine::Engine() {
 	singleton = this;
 }

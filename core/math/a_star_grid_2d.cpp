@@ -7,27 +7,6 @@
 
 #include <atomic>
 
-// How bound methods describe, return and hand over a TypedArray result: an
-// Array whose description names the element type.
-template <typename T>
-struct MethodArgInfo<TypedArray<T>> {
-	static constexpr Variant::Type VARIANT_TYPE = Variant::ARRAY;
-	static constexpr int METADATA = METHOD_ARG_METADATA_NONE;
-	static inline PropertyInfo get_class_info() {
-		return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, Variant::get_type_name(TypedArray<T>::ELEMENT_TYPE));
-	}
-};
-
-template <typename T>
-struct VariantStorage<TypedArray<T>> {
-	static _FORCE_INLINE_ void set(Variant *v, const TypedArray<T> &p_value) { *VariantInternal::get_inline<Array>(v) = p_value; }
-};
-
-template <typename T>
-struct PtrToArg<TypedArray<T>> {
-	static _FORCE_INLINE_ void encode(const TypedArray<T> &p_value, void *p_ptr) { *reinterpret_cast<Array *>(p_ptr) = p_value; }
-};
-
 namespace {
 
 // Distances along each axis, formed without wrapping.

@@ -1,6 +1,8 @@
 #include "core/object/class_db.h"
 
 #include "core/config/engine.h"
+#include "core/extension/nrextension_class.h"
+#include "core/extension/nrextension_method_bind.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/sort_array.h"
 
@@ -23,6 +25,7 @@ HashMap<StringName, HashMap<StringName, Variant>> ClassDB::default_values;
 HashSet<StringName> ClassDB::default_values_cached;
 HashMap<StringName, ClassDB::NativeStruct> ClassDB::native_structs;
 ClassDB::APIType ClassDB::current_api = ClassDB::API_CORE;
+HashMap<uint32_t, uint32_t> ClassDB::api_hashes_cache;
 Array ClassDB::default_array_arg = Array::create_read_only();
 
 // The lock and what the calling thread holds of it: 0 nothing, 1 read, 2
@@ -465,6 +468,134 @@ ClassDB::APIType ClassDB::get_current_api() {
 	return current_api;
 }
 
+// Every set without a natural order is walked sorted by name, so that two
+// processes that register the same API get the same hash.
+uint32_t ClassDB::get_api_hash(APIType p_api) {
+	Lock lock(Lock::WRITE);
+
+	const uint32_t *cached = api_hashes_cache.getptr(uint32_t(p_api));
+	if (cached) {
+		return *cached;
+	}
+
+	uint32_t hash = 0x4488FFF4;
+
+	LocalVector<StringName> class_names;
+	for (const KeyValue<StringName, ClassInfo> &E : classes) {
+		class_names.push_back(E.key);
+	}
+	_sort_from(class_names, 0);
+
+	for (const StringName &class_name : class_names) {
+		const ClassInfo *t = classes.getptr(class_name);
+		ERR_FAIL_NULL_V_MSG(t, 0, vformat("Cannot get class '%s'.", class_name));
+		if (t->api != p_api || !t->exposed) {
+			continue;
+		}
+
+		hash = hash_murmur3_one_64(t->nrtype->get_name().hash(), hash);
+		hash = hash_murmur3_one_64(t->nrtype->get_super_type_name().hash(), hash);
+
+		// Methods whose names start with '_' are internal to the engine.
+		LocalVector<StringName> method_names;
+		for (const KeyValue<StringName, MethodBind *> &E : t->method_map) {
+			const String name = E.key;
+			ERR_CONTINUE(name.is_empty());
+			if (name[0] == '_') {
+				continue;
+			}
+			method_names.push_back(E.key);
+		}
+		_sort_from(method_names, 0);
+
+		for (const StringName &method_name : method_names) {
+			const MethodBind *mb = t->method_map[method_name];
+			hash = hash_murmur3_one_64(mb->get_name().hash(), hash);
+			const int argument_count = mb->get_argument_count();
+			hash = hash_murmur3_one_64(int64_t(argument_count), hash);
+			hash = hash_murmur3_one_64(uint32_t(mb->get_argument_type(-1)), hash);
+
+			for (int i = 0; i < argument_count; i++) {
+				const PropertyInfo info = mb->get_argument_info(i);
+				hash = hash_murmur3_one_64(uint32_t(info.type), hash);
+				hash = hash_murmur3_one_64(info.name.hash(), hash);
+				hash = hash_murmur3_one_64(uint32_t(info.hint), hash);
+				hash = hash_murmur3_one_64(info.hint_string.hash(), hash);
+			}
+
+			const int default_count = mb->get_default_argument_count();
+			hash = hash_murmur3_one_64(int64_t(default_count), hash);
+			// The stored defaults belong to the last arguments.
+			const Vector<Variant> &defaults = mb->get_default_arguments();
+			for (int i = 0; i < argument_count; i++) {
+				const int index = i - (argument_count - default_count);
+				if (index >= 0 && index < defaults.size()) {
+					hash = hash_murmur3_one_64(defaults[index].hash(), hash);
+				}
+			}
+
+			hash = hash_murmur3_one_64(mb->get_method_flags(), hash);
+		}
+
+		// Only the class's own constants and signals: inherited ones count
+		// with the class that declares them.
+		LocalVector<StringName> constant_names;
+		const AHashMap<StringName, int64_t> &constants = t->nrtype->get_constant_map(true);
+		for (const KeyValue<StringName, int64_t> &E : constants) {
+			constant_names.push_back(E.key);
+		}
+		_sort_from(constant_names, 0);
+		for (const StringName &constant_name : constant_names) {
+			hash = hash_murmur3_one_64(constant_name.hash(), hash);
+			hash = hash_murmur3_one_64(uint64_t(*constants.getptr(constant_name)), hash);
+		}
+
+		LocalVector<StringName> signal_names;
+		const AHashMap<StringName, MethodInfo *> &signals = t->nrtype->get_signal_map(true);
+		for (const KeyValue<StringName, MethodInfo *> &E : signals) {
+			signal_names.push_back(E.key);
+		}
+		_sort_from(signal_names, 0);
+		for (const StringName &signal_name : signal_names) {
+			hash = hash_murmur3_one_64(signal_name.hash(), hash);
+			const MethodInfo *signal = *signals.getptr(signal_name);
+			for (const PropertyInfo &argument : signal->arguments) {
+				hash = hash_murmur3_one_64(uint32_t(argument.type), hash);
+			}
+		}
+
+		LocalVector<StringName> property_names;
+		for (const KeyValue<StringName, PropertySetGet> &E : t->property_setget) {
+			property_names.push_back(E.key);
+		}
+		_sort_from(property_names, 0);
+		for (const StringName &property_name : property_names) {
+			const PropertySetGet *psg = t->property_setget.getptr(property_name);
+			ERR_FAIL_NULL_V(psg, 0);
+			hash = hash_murmur3_one_64(property_name.hash(), hash);
+			hash = hash_murmur3_one_64(psg->setter.hash(), hash);
+			hash = hash_murmur3_one_64(psg->getter.hash(), hash);
+		}
+
+		// In registration order, with the groups and categories.
+		for (const PropertyInfo &pi : t->property_list) {
+			hash = hash_murmur3_one_64(pi.name.hash(), hash);
+			hash = hash_murmur3_one_64(uint32_t(pi.type), hash);
+			hash = hash_murmur3_one_64(uint32_t(pi.hint), hash);
+			hash = hash_murmur3_one_64(pi.hint_string.hash(), hash);
+			hash = hash_murmur3_one_64(pi.usage, hash);
+		}
+	}
+
+	hash = hash_fmix32(hash);
+
+	// Extension classes come and go as libraries load and unload.
+	if (p_api != API_EXTENSION && p_api != API_EDITOR_EXTENSION) {
+		api_hashes_cache[uint32_t(p_api)] = hash;
+	}
+	return hash;
+}
+
 bool ClassDB::is_default_array_arg(const Array &p_array) {
 	return p_array.is_same_instance(default_array_arg);
 }
@@ -673,11 +804,15 @@ bool ClassDB::_can_instantiate(ClassInfo *p_class_info, bool p_exposed_only) {
 	if (!p_class_info) {
 		return false;
 	}
-	if (p_exposed_only && !p_class_info->exposed) {
+	if (p_exposed_only && !p_class_info->exposed && !(p_class_info->nrextension && p_class_info->nrextension->unexposed_instantiable)) {
 		return false;
 	}
 	if (p_class_info->disabled) {
 		return false;
+	}
+	if (p_class_info->nrextension && p_class_info->creation_func) {
+		const ObjectNRExtension *ext = p_class_info->nrextension;
+		return ext->create_instance3 || ext->create_instance2 || ext->create_instance;
 	}
 	return p_class_info->creation_func != nullptr;
 }
@@ -697,17 +832,19 @@ ClassDB::ClassInfo *ClassDB::_find_instantiable_class(const StringName &p_class,
 Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require_real_class, bool p_notify_postinitialize, bool p_exposed_only, bool p_return_referenced) {
 	Object *(*creation_func)(bool) = nullptr;
 	APIType api = API_NONE;
+	ObjectNRExtension *extension = nullptr;
 	{
 		Lock lock(Lock::READ);
 		ClassInfo *ti = _find_instantiable_class(p_class, p_exposed_only);
 		ERR_FAIL_NULL_V_MSG(ti, nullptr, vformat("Cannot get class '%s'.", p_class));
 		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, vformat("Class '%s' is disabled.", p_class));
-		if (p_exposed_only) {
+		if (p_exposed_only && !(ti->nrextension && ti->nrextension->unexposed_instantiable)) {
 			ERR_FAIL_COND_V_MSG(!ti->exposed, nullptr, vformat("Class '%s' isn't exposed.", p_class));
 		}
 		ERR_FAIL_NULL_V_MSG(ti->creation_func, nullptr, vformat("Class '%s' or its base class cannot be instantiated.", p_class));
 		creation_func = ti->creation_func;
 		api = ti->api;
+		extension = ti->nrextension;
 	}
 
 	if (_is_editor_api(api) && !_is_editor_hint()) {
@@ -718,6 +855,16 @@ Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require
 	// Only runtime classes of extensions become placeholders, and only in
 	// the editor; a real class is made whatever p_require_real_class says.
 	(void)p_require_real_class;
+
+	if (extension) {
+		if (extension->create_instance3 || extension->create_instance2) {
+			return _instantiate_from_nrextension(extension, p_notify_postinitialize, p_return_referenced);
+		}
+		if (extension->create_instance) {
+			return (Object *)extension->create_instance(extension->class_userdata);
+		}
+		ERR_FAIL_V_MSG(nullptr, vformat("Class '%s' or its base class cannot be instantiated.", p_class));
+	}
 
 	Object *obj = creation_func(p_notify_postinitialize);
 	if (p_return_referenced && obj && obj->is_ref_counted()) {
@@ -764,7 +911,11 @@ bool ClassDB::is_abstract(const StringName &p_class) {
 	if (!ti) {
 		ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", p_class));
 	}
-	return ti->creation_func == nullptr;
+	if (ti->creation_func) {
+		return false;
+	}
+	const ObjectNRExtension *ext = ti->nrextension;
+	return !ext || !(ext->create_instance3 || ext->create_instance2 || ext->create_instance);
 }
 
 bool ClassDB::is_virtual(const StringName &p_class) {
@@ -1407,4 +1558,150 @@ void ClassDB::cleanup() {
 	native_structs.clear();
 
 	NRType::cleanup();
+}
+
+// Extension classes.
+
+Object *ClassDB::_instantiate_from_nrextension(ObjectNRExtension *p_extension, bool p_notify_postinitialize, bool p_return_referenced) {
+	if (p_return_referenced) {
+		// The newest create function hands a reference-counted object back
+		// already referenced; the older one does not.
+		if (p_extension->create_instance3) {
+			return (Object *)p_extension->create_instance3(p_extension->class_userdata, p_notify_postinitialize);
+		}
+		if (p_extension->create_instance2) {
+			Object *obj = (Object *)p_extension->create_instance2(p_extension->class_userdata, p_notify_postinitialize);
+			if (obj && obj->is_ref_counted()) {
+				static_cast<RefCounted *>(obj)->init_ref();
+			}
+			return obj;
+		}
+	} else {
+		if (p_extension->create_instance2) {
+			return (Object *)p_extension->create_instance2(p_extension->class_userdata, p_notify_postinitialize);
+		}
+		if (p_extension->create_instance3) {
+			Object *obj = (Object *)p_extension->create_instance3(p_extension->class_userdata, p_notify_postinitialize);
+			if (obj && obj->is_ref_counted()) {
+				// Back to the state of a freshly made, unreferenced object.
+				static_cast<RefCounted *>(obj)->rearm_init_ref();
+			}
+			return obj;
+		}
+	}
+	ERR_FAIL_V_MSG(nullptr, vformat("Internal error; ObjectNRExtension of %s has neither create_instance2 nor create_instance3.", p_extension->class_name));
+}
+
+void ClassDB::add_extension_class_virtual_method(const StringName &p_class, const NRExtensionClassVirtualMethodInfo *p_method_info) {
+	ERR_FAIL_COND_MSG(!classes.has(p_class), vformat("Request for nonexistent class '%s'.", p_class));
+
+	MethodInfo mi;
+	mi.name = *reinterpret_cast<const StringName *>(p_method_info->name);
+	mi.return_value = nrextension_property_info_from_interface(p_method_info->return_value);
+	mi.return_value_metadata = p_method_info->return_value_metadata;
+	mi.flags = p_method_info->method_flags;
+
+	Vector<String> arg_names;
+	for (uint32_t i = 0; i < p_method_info->argument_count; i++) {
+		const PropertyInfo arg = nrextension_property_info_from_interface(p_method_info->arguments[i]);
+		mi.arguments.push_back(arg);
+		mi.arguments_metadata.push_back(p_method_info->arguments_metadata ? (int32_t)p_method_info->arguments_metadata[i] : 0);
+		arg_names.push_back(arg.name);
+	}
+
+	add_virtual_method(p_class, mi, true, arg_names);
+}
+
+void ClassDB::register_extension_class(ObjectNRExtension *p_extension) {
+	global_recursive_lock();
+	_register_extension_class_locked(p_extension);
+	global_recursive_unlock();
+}
+
+void ClassDB::_register_extension_class_locked(ObjectNRExtension *p_extension) {
+	ERR_FAIL_COND_MSG(classes.has(p_extension->class_name), vformat("Class already registered: '%s'.", String(p_extension->class_name)));
+	ERR_FAIL_COND_MSG(!classes.has(p_extension->parent_class_name), vformat("Parent class name for extension class not found: '%s'.", String(p_extension->parent_class_name)));
+
+	ClassInfo *parent = classes.getptr(p_extension->parent_class_name);
+	ERR_FAIL_COND_MSG(p_extension->is_runtime && parent->nrextension && !parent->is_runtime, vformat("Extension runtime class '%s' cannot descend from '%s' which isn't also a runtime class.", String(p_extension->class_name), String(parent->nrtype->get_name())));
+
+	ClassInfo c;
+	c.api = p_extension->is_editor_class ? API_EDITOR_EXTENSION : API_EXTENSION;
+	c.nrextension = p_extension;
+	c.is_virtual = p_extension->is_virtual;
+	if (!p_extension->is_abstract) {
+		// An extension class is created through the create function of its
+		// nearest concrete ancestor's chain.
+		ClassInfo *concrete_ancestor = parent;
+		while (concrete_ancestor->creation_func == nullptr && concrete_ancestor->inherits_ptr != nullptr && concrete_ancestor->nrextension != nullptr) {
+			concrete_ancestor = concrete_ancestor->inherits_ptr;
+		}
+		ERR_FAIL_NULL_MSG(concrete_ancestor->creation_func, vformat("Extension class '%s' cannot extend native abstract class '%s'.", String(p_extension->class_name), String(concrete_ancestor->nrtype->get_name())));
+		c.creation_func = concrete_ancestor->creation_func;
+	}
+	c.inherits_ptr = parent;
+	c.class_tag = parent->class_tag;
+	c.exposed = p_extension->is_exposed;
+	if (c.exposed) {
+		// An exposed class needs its ancestors shown as well.
+		ClassInfo *ancestor = parent;
+		while (ancestor && !ancestor->exposed) {
+			ancestor->exposed = true;
+			const StringName ancestor_parent = ancestor->nrtype && ancestor->nrtype->get_super_type() ? ancestor->nrtype->get_super_type()->get_name() : StringName();
+			ancestor = ancestor_parent.is_empty() ? nullptr : classes.getptr(ancestor_parent);
+		}
+	}
+	c.reloadable = p_extension->reloadable;
+	c.is_runtime = p_extension->is_runtime;
+	c.nrtype = p_extension->nrtype;
+
+	classes[p_extension->class_name] = c;
+}
+
+void ClassDB::unregister_extension_class(const StringName &p_class, bool p_free_method_binds) {
+	ClassInfo *c = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(c, vformat("Class '%s' does not exist.", String(p_class)));
+	if (p_free_method_binds) {
+		for (KeyValue<StringName, MethodBind *> &F : c->method_map) {
+			memdelete(F.value);
+		}
+	}
+	classes.erase(p_class);
+	default_values_cached.erase(p_class);
+	default_values.erase(p_class);
+}
+
+bool ClassDB::has_nrextension(const StringName &p_class) {
+	Lock lock(Lock::READ);
+	const ClassInfo *ti = classes.getptr(p_class);
+	return ti && ti->nrextension;
+}
+
+void ClassDB::set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance) {
+	ERR_FAIL_NULL(p_object);
+	ObjectNRExtension *extension = nullptr;
+	{
+		Lock lock(Lock::READ);
+		ClassInfo *ti = _find_instantiable_class(p_class, true);
+		ERR_FAIL_NULL_MSG(ti, vformat("Cannot get class '%s'.", p_class));
+		ERR_FAIL_COND_MSG(ti->disabled, vformat("Class '%s' is disabled.", p_class));
+		ERR_FAIL_NULL_MSG(ti->nrextension, vformat("Class '%s' has no native extension.", p_class));
+		extension = ti->nrextension;
+	}
+	p_object->set_extension(extension, p_instance);
+	p_object->refresh_type_record();
+	if (extension->note_instance) {
+		extension->note_instance(extension->tracker_userdata, p_object);
+	}
+}
+
+Vector<uint32_t> ClassDB::get_virtual_compatibility_hashes(const StringName &p_class, const StringName &p_method) {
+	Lock lock(Lock::READ);
+	for (const ClassInfo *ti = classes.getptr(p_class); ti; ti = ti->inherits_ptr) {
+		const VirtualCompatibility *compat = ti->virtual_methods_compat.getptr(p_method);
+		if (compat) {
+			return compat->hashes;
+		}
+	}
+	return Vector<uint32_t>();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/extension/nrextension_interface.h"
 #include "core/object/method_bind.h"
 #include "core/object/method_bind_common.h"
 #include "core/object/method_info.h"
@@ -91,6 +92,8 @@ public:
 		bool is_virtual = false;
 		bool is_runtime = false;
 		Object *(*creation_func)(bool) = nullptr;
+		// The record of a class that an extension registered; not owned.
+		ObjectNRExtension *nrextension = nullptr;
 	};
 
 	struct MethodWithHash {
@@ -124,6 +127,9 @@ public:
 	};
 
 private:
+	// The extension interface reads class tags straight from the records.
+	friend class NRExtensionClassDBAccess;
+
 	static HashMap<StringName, ClassInfo> classes;
 	static HashMap<StringName, StringName> compat_classes;
 	static HashMap<StringName, StringName> resource_base_extensions;
@@ -131,11 +137,15 @@ private:
 	static HashSet<StringName> default_values_cached;
 	static HashMap<StringName, NativeStruct> native_structs;
 	static APIType current_api;
+	// Keyed by the API type's number; the extension APIs are never cached.
+	static HashMap<uint32_t, uint32_t> api_hashes_cache;
 	static Array default_array_arg;
 
 	static MethodBind *_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_default_args, bool p_compatibility);
 	static void _bind_method_custom(const StringName &p_class, MethodBind *p_method, bool p_compatibility);
 	static bool _can_instantiate(ClassInfo *p_class_info, bool p_exposed_only = true);
+	static Object *_instantiate_from_nrextension(ObjectNRExtension *p_extension, bool p_notify_postinitialize, bool p_return_referenced);
+	static void _register_extension_class_locked(ObjectNRExtension *p_extension);
 	static ClassInfo *_find_instantiable_class(const StringName &p_class, bool p_exposed_only);
 	static StringName _get_parent_class(const StringName &p_class);
 
@@ -224,6 +234,21 @@ public:
 	static void set_method_error_return_values(const StringName &p_class, const StringName &p_method, const Vector<Error> &p_values);
 
 	static void add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
+	// An extension's script-overridable virtual method, from its interface
+	// description.
+	static void add_extension_class_virtual_method(const StringName &p_class, const NRExtensionClassVirtualMethodInfo *p_method_info);
+	// Extension classes come and go with their libraries. Registration takes
+	// the engine's global lock only; unregistration takes none (both run
+	// while a library initializes or deinitializes).
+	static void register_extension_class(ObjectNRExtension *p_extension);
+	static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
+	static bool has_nrextension(const StringName &p_class);
+	// The signature hashes kept for the older forms of a virtual method,
+	// looked up along the class's ancestors.
+	static Vector<uint32_t> get_virtual_compatibility_hashes(const StringName &p_class, const StringName &p_method);
+	// Gives an object the class record and instance data of an extension
+	// class, as an extension that creates its own object asks.
+	static void set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance);
 	static void add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method);
 
 	static void bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name, int64_t p_constant, bool p_is_bitfield = false);
@@ -248,6 +273,11 @@ public:
 
 	static void set_current_api(APIType p_api);
 	static APIType get_current_api();
+	// One hash of everything an API exposes: its exposed classes with their
+	// parents, public methods, own constants and signals, and properties.
+	// The first value of the core and editor APIs is kept for the process's
+	// life. Takes the write lock.
+	static uint32_t get_api_hash(APIType p_api);
 
 	// The one empty Array that stands for "no array given" as the default of
 	// optional Array arguments.

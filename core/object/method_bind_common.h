@@ -4,6 +4,7 @@
 #include "core/object/method_bind.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
 
@@ -462,6 +463,26 @@ struct PtrToArg<Ref<T>> {
 	static _FORCE_INLINE_ void encode(const Ref<T> &p_value, void *p_ptr) { *reinterpret_cast<Ref<T> *>(p_ptr) = p_value; }
 };
 
+// A TypedArray result is an Array whose description names the element type.
+template <typename T>
+struct MethodArgInfo<TypedArray<T>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::ARRAY;
+	static constexpr int METADATA = METHOD_ARG_METADATA_NONE;
+	static inline PropertyInfo get_class_info() {
+		return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, Variant::get_type_name(TypedArray<T>::ELEMENT_TYPE));
+	}
+};
+
+template <typename T>
+struct VariantStorage<TypedArray<T>> {
+	static _FORCE_INLINE_ void set(Variant *v, const TypedArray<T> &p_value) { *VariantInternal::get_inline<Array>(v) = p_value; }
+};
+
+template <typename T>
+struct PtrToArg<TypedArray<T>> {
+	static _FORCE_INLINE_ void encode(const TypedArray<T> &p_value, void *p_ptr) { *reinterpret_cast<Array *>(p_ptr) = p_value; }
+};
+
 // ---- Shared call machinery ----
 
 namespace method_bind_detail {
@@ -805,6 +826,11 @@ protected:
 public:
 	PropertyInfo compute_argument_info(int p_argument) const override {
 		if (p_argument < 0) {
+			// A Variant result is any value only when the binding says so;
+			// some methods return a plain Variant that is always null.
+			if constexpr (std::is_same_v<method_arg_base_t<R>, Variant>) {
+				return method_info.return_value;
+			}
 			return MethodArgInfo<method_arg_base_t<R>>::get_class_info();
 		}
 		if (p_argument < method_info.arguments.size()) {

@@ -1,5 +1,6 @@
 #include "core/object/method_info.h"
 
+#include "core/error/error_macros.h"
 #include "core/templates/hashfuncs.h"
 
 Dictionary MethodInfo::to_dictionary() const {
@@ -74,4 +75,12 @@ uint32_t MethodInfo::signature_hash() const {
 	hash = hash_murmur3_one_32((flags & METHOD_FLAG_VARARG) ? 1 : 0, hash);
 
 	return hash_fmix32(hash);
+}
+
+int MethodInfo::get_argument_meta(int p_arg) const {
+	ERR_FAIL_COND_V(p_arg < -1 || p_arg > arguments.size(), 0);
+	if (p_arg == -1) {
+		return return_value_metadata;
+	}
+	return p_arg < arguments_metadata.size() ? arguments_metadata[p_arg] : 0;
 }

@@ -41,6 +41,9 @@ struct MethodInfo {
 	// take part, so that renaming an argument keeps the hash.
 	uint32_t signature_hash() const;
 
+	// The metadata code of argument p_arg, or of the return value for -1.
+	int get_argument_meta(int p_arg) const;
+
 	MethodInfo() {}
 
 	template <typename... VarArgs>

@@ -8,6 +8,7 @@
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
 #include "core/templates/list.h"
 #include "core/templates/safe_refcount.h"
 #include "core/variant/callable.h"
@@ -16,7 +17,25 @@
 #include <type_traits>
 
 class Variant;
+class Array;
+class Dictionary;
+class NodePath;
+class NRExtension;
+struct ObjectNRExtension;
+class ScriptInstance;
 struct PropertyInfo;
+template <typename T>
+class TypedArray;
+
+// What a language binding hands in with its token when it asks an object for
+// its binding: how to make the binding, how to free it, and how to hear of
+// reference-count changes (true: the object may die). The layout is the one
+// the native extension interface passes, so its record can be used as is.
+struct InstanceBindingCallbacks {
+	void *(*create_callback)(void *p_token, void *p_instance) = nullptr;
+	void (*free_callback)(void *p_token, void *p_instance, void *p_binding) = nullptr;
+	uint8_t (*reference_callback)(void *p_token, void *p_binding, uint8_t p_reference) = nullptr;
+};
 
 // The class macro. It gives every engine class its static type record, its
 // one-time registration with the class database (parent first, then the
@@ -247,6 +266,14 @@ private:
 	uint32_t _queued_for_deletion : 1;
 	uint32_t _edited : 1;
 
+	// Editor state: a counter raised by every edit, and the inspector
+	// sections shown unfolded.
+	uint32_t _edited_version = 0;
+	HashSet<String> _unfolded_sections;
+
+	// Owned; created by the attached script, or installed directly.
+	ScriptInstance *script_instance = nullptr;
+
 	// Insertion order is the listing order. The "metadata/<name>" map points
 	// straight at the stored values, so that reading and writing them as
 	// properties needs no string work.
@@ -266,7 +293,59 @@ private:
 	List<Connection> connections;
 	Mutex *signal_lock = nullptr;
 
+	// One record per language binding that attached a wrapper to this
+	// object; the array grows in powers of two. The mutex is not recursive,
+	// so the callbacks that run under it cannot use these operations.
+	struct InstanceBinding {
+		void *binding = nullptr;
+		void *token = nullptr;
+		void (*free_callback)(void *p_token, void *p_instance, void *p_binding) = nullptr;
+		uint8_t (*reference_callback)(void *p_token, void *p_binding, uint8_t p_reference) = nullptr;
+	};
+	NonRecursiveMutex _instance_binding_mutex;
+	InstanceBinding *_instance_bindings = nullptr;
+	uint32_t _instance_binding_count = 0;
+
+	// Empty selects the main translation domain.
+	StringName _translation_domain;
+
+	// The class record of the object's most derived class when an extension
+	// registered it, and the extension's own instance for this object,
+	// handed back to every hook of the record.
+	ObjectNRExtension *_extension = nullptr;
+	void *_extension_instance = nullptr;
+
+	// Per-object caches of extension virtual-method lookups of a reloadable
+	// class, emptied when the class's extension is reloaded.
+	struct VirtualMethodTracker {
+		void **method = nullptr;
+		VirtualMethodTracker *next = nullptr;
+	};
+	VirtualMethodTracker *_virtual_method_trackers = nullptr;
+
+	// Calls the extension's notification hook, whichever form it has.
+	void _extension_notification(int p_notification, bool p_reversed);
+	// The extension classes' part of the property list, most derived last.
+	void _get_extension_property_list(List<PropertyInfo> *p_list) const;
+	void _validate_extension_property(PropertyInfo &p_property) const;
+
 	void _construct_object(uint32_t p_kind_mask);
+	// Drops every instance binding through its free callback.
+	void _free_instance_bindings();
+
+	// The script-facing forms of operations whose native signature differs.
+	void _set_bind(const StringName &p_property, const Variant &p_value);
+	Variant _get_bind(const StringName &p_property) const;
+	void _set_indexed_bind(const NodePath &p_property_path, const Variant &p_value);
+	Variant _get_indexed_bind(const NodePath &p_property_path) const;
+	TypedArray<Dictionary> _get_property_list_bind() const;
+	TypedArray<Dictionary> _get_method_list_bind() const;
+	TypedArray<StringName> _get_meta_list_bind() const;
+	int _get_method_argument_count_bind(const StringName &p_method) const;
+	Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	Variant _call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// The older signature of is_class, which took the name as a String.
+	bool _is_class_bind_compat(const String &p_class) const;
 	// The call guard: raised around calls into the object (not while the
 	// constructors run), lowered only while the object is still registered
 	// under p_id. The call may have freed it, so lowering is no call on it.
@@ -297,8 +376,8 @@ protected:
 
 	// What a class registers with the class database; each class that has
 	// anything to register declares its own.
-	static void _bind_methods() {}
-	static void _bind_compatibility_methods() {}
+	static void _bind_methods();
+	static void _bind_compatibility_methods();
 
 	// The class database's side of the one-time registration, kept out of
 	// line so that this header needs none of the database's types.
@@ -329,6 +408,11 @@ public:
 	// The cached type record, or the one of the class whose stage runs.
 	_FORCE_INLINE_ NRType *get_nrtype() const { return _type_record ? _type_record : _get_class_nrtype(); }
 	const StringName &get_class_name() const { return get_nrtype()->get_name(); }
+	String get_class() const;
+	// The class name an extension library is shown: the extension class when
+	// that library made the object, else the nearest class of the object's
+	// chain that is exposed, "Object" when none is.
+	StringName class_name_for_library(const NRExtension *p_library) const;
 	// Names are compared by identity along the class and its ancestors.
 	bool is_class(const StringName &p_class) const;
 	virtual String get_save_class_name() const { return get_class_name(); }
@@ -349,6 +433,26 @@ public:
 	bool predelete();
 	// Called by a handler of NOTIFICATION_PREDELETE to keep the object.
 	void cancel_free();
+
+	// The extension side of the object. set_extension attaches the class
+	// record and instance data an extension made (ClassDB does that when it
+	// creates an object of an extension class).
+	_FORCE_INLINE_ ObjectNRExtension *get_extension() const { return _extension; }
+	_FORCE_INLINE_ void *get_extension_instance() const { return _extension_instance; }
+	void set_extension(ObjectNRExtension *p_extension, void *p_instance);
+	bool is_extension_placeholder() const;
+	// Around an extension reload: drop the extension instance, then make a
+	// new one from the reloaded class record.
+	void clear_internal_extension();
+	void reset_internal_extension(ObjectNRExtension *p_extension);
+	// Points the cached type record at the extension class's when there is
+	// one, else at the native class's.
+	void refresh_type_record();
+	// Looks an extension's implementation of a script-overridable virtual
+	// method up and caches it in r_method: null when not looked up yet, the
+	// all-ones value when the extension has none.
+	void _nrvirtual_lookup_extension_method(uint32_t p_compat_hash, void *&r_method, const StringName &p_name, bool p_compat);
+	StringName get_class_name_for_library(const NRExtension *p_library) const;
 
 	// Whether the object gets a signal_lock; classes used from one thread
 	// only answer false.
@@ -380,12 +484,16 @@ public:
 	// first argument; the lists come as Arrays of Dictionaries.
 	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	void _add_user_signal(const String &p_name, const Array &p_arguments);
-	Array _get_signal_list() const;
-	Array _get_signal_connection_list(const StringName &p_signal) const;
-	Array _get_incoming_connections() const;
+	TypedArray<Dictionary> _get_signal_list() const;
+	TypedArray<Dictionary> _get_signal_connection_list(const StringName &p_signal) const;
+	TypedArray<Dictionary> _get_incoming_connections() const;
 
 	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
 	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+	// Keyed access: an object is keyed by property name only, so a String or
+	// StringName key goes to set or get and any other key is refused.
+	void set_by_key(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get_by_key(const Variant &p_key, bool *r_valid = nullptr) const;
 	// The properties in the order the class chain lists them, then the
 	// metadata.
 	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
@@ -397,8 +505,53 @@ public:
 	// Calls a method by name; "free" deletes the object. A failed call is
 	// reported through r_error only; a refused "free" is also printed.
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// The same for a read-only caller: only methods bound as const run, and
+	// "free" is refused.
+	virtual Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// A failed call is reported, and answers Nil.
+	Variant callv(const StringName &p_method, const Array &p_args);
+	// Queued on the calling thread's message queue, or the main one.
+	void call_deferredp(const StringName &p_method, const Variant **p_args, int p_argcount);
+	void set_deferred(const StringName &p_property, const Variant &p_value);
 	bool has_method(const StringName &p_method) const;
 	int get_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const;
+	// The class's methods with the inherited ones, then the script's.
+	void get_method_list(List<MethodInfo> *p_list) const;
+
+	// A property followed by named members of its value: position:x.
+	void set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get_indexed(const Vector<StringName> &p_names, bool *r_valid = nullptr) const;
+	void notify_property_list_changed();
+
+	// Attaches a script (a Script resource, or Nil to detach): the object's
+	// script instance is replaced by one the script makes.
+	virtual void set_script(const Variant &p_script);
+	// The script of the script instance; Nil without one.
+	virtual Variant get_script() const;
+	// Installs an instance directly; the object owns it from then on.
+	void set_script_instance(ScriptInstance *p_instance);
+	_FORCE_INLINE_ ScriptInstance *get_script_instance() const { return script_instance; }
+
+	// Wrappers that a language binding attaches to the object, one per
+	// token. get_instance_binding makes one on demand when callbacks are
+	// given; set_instance_binding installs the first one of an object that
+	// an extension creates itself.
+	void set_instance_binding(void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks);
+	void *get_instance_binding(void *p_token, const InstanceBindingCallbacks *p_callbacks);
+	bool has_instance_binding(void *p_token);
+	void free_instance_binding(void *p_token);
+
+	// Editor state.
+	void set_edited(bool p_edited);
+	bool is_edited() const { return _edited; }
+	uint32_t get_edited_version() const { return _edited_version; }
+	void set_section_unfolded(const String &p_section, bool p_unfolded, bool p_initializing = false);
+	bool is_section_unfolded(const String &p_section) const;
+	// Completion texts for string arguments of the script-facing methods.
+	virtual void get_argument_options(const StringName &p_function, int p_idx, List<String> *r_options) const;
+	// Forgets the paths of the resources stored inside another file that
+	// this object's properties hold, deeply.
+	void clear_built_in_resource_paths();
 
 	virtual bool has_meta(const StringName &p_name) const;
 	virtual void set_meta(const StringName &p_name, const Variant &p_value);
@@ -411,6 +564,15 @@ public:
 	// "<Class#id>".
 	virtual String default_string_form() const;
 	String to_string();
+
+	// The message in the object's translation domain; unchanged when the
+	// object does not translate.
+	String tr(const StringName &p_message, const StringName &p_context = StringName()) const;
+	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
+	virtual StringName get_translation_domain() const;
+	virtual void set_translation_domain(const StringName &p_domain);
+	// The locale that tr uses: the domain's override, else the server's.
+	String get_translation_locale() const;
 
 	bool is_queued_for_deletion() const { return _queued_for_deletion; }
 	void set_message_translation(bool p_enable) { _can_translate = p_enable; }

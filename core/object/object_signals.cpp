@@ -4,7 +4,10 @@
 #include "core/object/class_db.h"
 #include "core/object/method_info.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_instance.h"
+#include "core/object/script_language.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
 
 #include <functional>
@@ -39,6 +42,18 @@ public:
 
 bool is_editor_hint() {
 	return Engine::get_singleton() && Engine::get_singleton()->is_editor_hint();
+}
+
+// The script of the object's script instance, or null.
+Ref<Script> attached_script(const Object *p_object) {
+	const ScriptInstance *instance = p_object->get_script_instance();
+	return instance ? instance->get_script() : Ref<Script>();
+}
+
+// A signal that the attached script declares.
+bool is_script_signal(const Object *p_object, const StringName &p_signal) {
+	const Ref<Script> script = attached_script(p_object);
+	return script.is_valid() && script->has_script_signal(p_signal);
 }
 
 } // namespace
@@ -148,9 +163,14 @@ Error Object::connect(const StringName &p_signal, const Callable &p_callable, ui
 
 	SignalData *s = signal_map.getptr(p_signal);
 	if (s == nullptr) {
-		// Only class signals get an entry here; user signals have theirs
-		// from add_user_signal.
-		const bool signal_is_valid = get_nrtype()->get_signal_map(false).has(p_signal);
+		// Class and script signals get an entry here; user signals have
+		// theirs from add_user_signal. A script that failed to load cannot
+		// tell its signals, so any name is taken on trust.
+		bool signal_is_valid = get_nrtype()->get_signal_map(false).has(p_signal) || is_script_signal(this, p_signal);
+		if (!signal_is_valid && script_instance) {
+			const Ref<Script> script = script_instance->get_script();
+			signal_is_valid = script.is_valid() && !script->is_valid();
+		}
 		ERR_FAIL_COND_V_MSG(!signal_is_valid, ERR_INVALID_PARAMETER, "In Object of type '" + String(get_class_name()) + "': Attempt to connect nonexistent signal '" + String(p_signal) + "' to callable '" + String(p_callable) + "'.");
 		s = &signal_map.insert(p_signal, SignalData())->value;
 	}
@@ -192,7 +212,7 @@ bool Object::_disconnect(const StringName &p_signal, const Callable &p_callable,
 
 	SignalData *s = signal_map.getptr(p_signal);
 	if (s == nullptr) {
-		const bool signal_is_valid = get_nrtype()->get_signal_map(false).has(p_signal);
+		const bool signal_is_valid = get_nrtype()->get_signal_map(false).has(p_signal) || is_script_signal(this, p_signal);
 		ERR_FAIL_COND_V_MSG(signal_is_valid, false, "Attempt to disconnect a nonexistent connection from '" + to_string() + "'. Signal: '" + String(p_signal) + "', callable: '" + String(p_callable) + "'.");
 		ERR_FAIL_V_MSG(false, "Disconnecting nonexistent signal '" + String(p_signal) + "' in '" + to_string() + "'.");
 	}
@@ -236,7 +256,7 @@ bool Object::is_connected(const StringName &p_signal, const Callable &p_callable
 	if (s != nullptr) {
 		return s->slot_map.has(*p_callable.get_comparison_base());
 	}
-	if (get_nrtype()->get_signal_map(false).has(p_signal)) {
+	if (get_nrtype()->get_signal_map(false).has(p_signal) || is_script_signal(this, p_signal)) {
 		return false;
 	}
 	ERR_FAIL_V_MSG(false, "Nonexistent signal: '" + String(p_signal) + "'.");
@@ -248,7 +268,7 @@ bool Object::has_connections(const StringName &p_signal) const {
 	if (s != nullptr) {
 		return !s->slot_map.is_empty();
 	}
-	if (get_nrtype()->get_signal_map(false).has(p_signal)) {
+	if (get_nrtype()->get_signal_map(false).has(p_signal) || is_script_signal(this, p_signal)) {
 		return false;
 	}
 	ERR_FAIL_V_MSG(false, "Nonexistent signal: '" + String(p_signal) + "'.");
@@ -305,6 +325,9 @@ void Object::get_signals_connected_to_this(List<Connection> *p_connections) cons
 }
 
 bool Object::has_signal(const StringName &p_name) const {
+	if (is_script_signal(this, p_name)) {
+		return true;
+	}
 	if (get_nrtype()->get_signal_map(false).has(p_name)) {
 		return true;
 	}
@@ -318,6 +341,10 @@ bool Object::has_user_signal(const StringName &p_name) const {
 }
 
 void Object::get_signal_list(List<MethodInfo> *p_signals) const {
+	const Ref<Script> script = attached_script(this);
+	if (script.is_valid()) {
+		script->get_script_signal_list(p_signals);
+	}
 	ClassDB::get_signal_list(get_class_name(), p_signals);
 
 	SignalLockScope lock(signal_lock);
@@ -349,8 +376,14 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		SignalLockScope lock(signal_lock);
 		const SignalData *s = signal_map.getptr(p_name);
 		if (s == nullptr) {
-			// A class signal without connections has no entry and nothing
-			// to deliver; any other name is no signal of this object.
+			// A class or script signal without connections has no entry and
+			// nothing to deliver. Only a script can tell that a name is no
+			// signal at all, so only then is it worth a report.
+			const bool signal_is_valid = get_nrtype()->get_signal_map(false).has(p_name);
+			if (unlikely(!signal_is_valid && script_instance && !script_instance->get_script()->has_script_signal(p_name))) {
+				_err_print(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!signal_is_valid && script_instance && !script_instance->get_script()->has_script_signal(p_name)\" is true. Returning: ERR_UNAVAILABLE",
+						"Can't emit non-existing signal \"" + String(p_name) + "\".");
+			}
 			return ERR_UNAVAILABLE;
 		}
 
@@ -442,9 +475,16 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 
 		if (ce.error != Callable::CallError::CALL_OK) {
 			Object *target = callable.get_object();
+			bool quiet = false;
+			if (target != nullptr && (flags & CONNECT_PERSIST) && is_editor_hint()) {
+				// In the editor, the saved connections of a scene reach
+				// scripts that do not run there.
+				const Ref<Script> script = attached_script(target);
+				quiet = script.is_valid() && script->is_valid() && !script->is_tool();
+			}
 			// A target of a class that is not registered (yet) may answer
 			// for its methods later; its misses are not worth a report.
-			const bool quiet = ce.error == Callable::CallError::CALL_METHOD_NOT_FOUND && target != nullptr && !ClassDB::class_exists(target->get_class_name());
+			quiet = quiet || (ce.error == Callable::CallError::CALL_METHOD_NOT_FOUND && target != nullptr && !ClassDB::class_exists(target->get_class_name()));
 			if (!quiet) {
 				ERR_PRINT("Error calling from signal '" + String(p_name) + "' to callable: " + Variant::callable_call_error_text(callable, args, argc, ce) + ".");
 				err = ERR_METHOD_NOT_FOUND;
@@ -562,24 +602,22 @@ void Object::_remove_user_signal(const StringName &p_name) {
 
 // Script-facing lists.
 
-Array Object::_get_signal_list() const {
+TypedArray<Dictionary> Object::_get_signal_list() const {
 	List<MethodInfo> signal_list;
 	get_signal_list(&signal_list);
 
-	Array ret;
-	ret.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	TypedArray<Dictionary> ret;
 	for (const MethodInfo &mi : signal_list) {
 		ret.push_back(mi.to_dictionary());
 	}
 	return ret;
 }
 
-Array Object::_get_signal_connection_list(const StringName &p_signal) const {
+TypedArray<Dictionary> Object::_get_signal_connection_list(const StringName &p_signal) const {
 	List<Connection> conns;
 	get_all_signal_connections(&conns);
 
-	Array ret;
-	ret.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	TypedArray<Dictionary> ret;
 	for (const Connection &c : conns) {
 		if (c.signal.get_name() == p_signal) {
 			ret.push_back(c);
@@ -588,9 +626,8 @@ Array Object::_get_signal_connection_list(const StringName &p_signal) const {
 	return ret;
 }
 
-Array Object::_get_incoming_connections() const {
-	Array ret;
-	ret.set_typed(Variant::DICTIONARY, StringName(), Variant());
+TypedArray<Dictionary> Object::_get_incoming_connections() const {
+	TypedArray<Dictionary> ret;
 
 	SignalLockScope lock(signal_lock);
 	for (const Connection &c : connections) {

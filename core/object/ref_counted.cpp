@@ -1,6 +1,7 @@
 #include "core/object/ref_counted.h"
 
 #include "core/object/class_db.h"
+#include "core/object/script_instance.h"
 #include "core/variant/variant.h"
 
 void RefCounted::_bind_methods() {
@@ -12,6 +13,13 @@ void RefCounted::_bind_methods() {
 
 RefCounted::RefCounted() :
 		Object(KIND_REF_COUNTED) {
+	reference_count.store(1, std::memory_order_release);
+	init_count.store(1, std::memory_order_release);
+	active_unreferences.store(0, std::memory_order_release);
+}
+
+RefCounted::RefCounted(uint32_t p_extra_kind_mask) :
+		Object(KIND_REF_COUNTED | p_extra_kind_mask) {
 	reference_count.store(1, std::memory_order_release);
 	init_count.store(1, std::memory_order_release);
 	active_unreferences.store(0, std::memory_order_release);
@@ -36,6 +44,22 @@ bool RefCounted::reference() {
 			return false;
 		}
 	} while (!reference_count.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_acquire));
+
+	// Only the step from one holder to two concerns the script and the
+	// language bindings, which may hold the object themselves.
+	if (count == 1) {
+		if (get_script_instance()) {
+			get_script_instance()->refcount_incremented();
+		}
+		if (_instance_binding_count > 0) {
+			NonRecursiveMutexGuard guard(_instance_binding_mutex);
+			for (uint32_t i = 0; i < _instance_binding_count; i++) {
+				if (_instance_bindings[i].reference_callback) {
+					_instance_bindings[i].reference_callback(_instance_bindings[i].token, _instance_bindings[i].binding, true);
+				}
+			}
+		}
+	}
 	return true;
 }
 
@@ -47,10 +71,28 @@ bool RefCounted::unreference() {
 		return false;
 	}
 
-	const bool die = new_count == 0;
+	bool die = new_count == 0;
+
+	// The script and the bindings hear of the steps to one holder and to
+	// none, and may keep the object alive.
+	if (get_script_instance()) {
+		const bool script_ret = get_script_instance()->refcount_decremented();
+		die = die && script_ret;
+	}
+	bool bindings_ret = true;
+	if (_instance_binding_count > 0) {
+		NonRecursiveMutexGuard guard(_instance_binding_mutex);
+		for (uint32_t i = 0; i < _instance_binding_count; i++) {
+			if (_instance_bindings[i].reference_callback) {
+				if (!_instance_bindings[i].reference_callback(_instance_bindings[i].token, _instance_bindings[i].binding, false)) {
+					bindings_ret = false;
+				}
+			}
+		}
+	}
 
 	active_unreferences.fetch_sub(1, std::memory_order_acq_rel);
-	if (die) {
+	if (die && bindings_ret) {
 		// Another unreference may still be running on this object; the
 		// caller destroys it as soon as this returns.
 		while (active_unreferences.load(std::memory_order_acquire) != 0) {

@@ -20,6 +20,9 @@ class RefCounted : public Object {
 protected:
 	static void _bind_methods();
 
+	// For subclasses that own a class-kind bit of their own.
+	explicit RefCounted(uint32_t p_extra_kind_mask);
+
 public:
 	_FORCE_INLINE_ bool is_referenced() const { return init_count.load(std::memory_order_acquire) != 1; }
 	// Takes the first reference of a fresh object, a further one otherwise.

@@ -77,3 +77,23 @@ Vector<uint8_t> OS::string_to_multibyte(const String &p_encoding, const String &
 int OS::get_processor_count() const {
 	return (int)std::thread::hardware_concurrency();
 }
+
+String OS::get_data_dir_name() const {
+	return "nivra";
+}
+
+String OS::resolve_user_data_dir(const String &p_user_dir) const {
+	(void)p_user_dir;
+	return ".";
+}
+
+String OS::get_user_data_dir() const {
+	// The project's name and custom folder come from the project settings
+	// store; until a project names itself, its data lives in the unnamed
+	// project's folder.
+	return resolve_user_data_dir(get_data_dir_name().path_join("app_userdata").path_join("[unnamed project]"));
+}
+
+String OS::get_temp_dir() const {
+	return ".";
+}

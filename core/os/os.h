@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/error/error_list.h"
 #include "core/error/error_macros.h"
 #include "core/typedefs.h"
 
@@ -57,4 +58,39 @@ public:
 	// size of a thread pool, which is that number.
 	virtual int get_processor_count() const;
 	virtual int get_default_thread_pool_size() const { return get_processor_count(); }
+
+	// What a native-extension load asks of open_dynamic_library. Only
+	// resolved_path_out is read here: when set, it receives the path that
+	// was actually opened.
+	struct LibraryOpenOptions {
+		bool set_library_path = false;
+		String *resolved_path_out = nullptr;
+		bool make_temporary_copies = false;
+		const Vector<String> *dependency_paths = nullptr;
+	};
+
+	// The system's name ("Linux", "macOS", ...) and whether the running
+	// engine has a feature tag: the name in lower case, the architecture and
+	// word size, the build kind and the platform's own tags (os_features.cpp).
+	virtual String get_name() const;
+	virtual bool has_feature(const String &p_feature) const;
+	// Loads the extensions that the platform provides itself, after the
+	// start-up list was loaded. None on the desktop platforms.
+	virtual void add_platform_extensions() {}
+
+	// Dynamic libraries through the system's loader (os_unix.cpp).
+	virtual Error open_dynamic_library(const String &p_path, void *&p_library_handle, LibraryOpenOptions *p_data = nullptr);
+	virtual Error unload_dynamic_library(void *p_library_handle);
+	virtual Error get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&p_symbol_handle, bool p_optional = false);
+
+	// The folders the engine writes to. The base answers the working folder
+	// ("."); platforms name their own.
+	virtual String get_data_dir_name() const;
+	virtual String resolve_user_data_dir(const String &p_user_dir) const;
+	virtual String get_user_data_dir() const;
+	virtual String get_temp_dir() const;
+
+	// Microseconds since the engine started, from the system's monotonic
+	// clock (os_unix.cpp).
+	virtual uint64_t get_ticks_usec() const;
 };

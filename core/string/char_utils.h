@@ -15,6 +15,11 @@ bool is_unicode_upper_case(char32_t p_char);
 // Characters with the Unicode Lowercase property.
 bool is_unicode_lower_case(char32_t p_char);
 
+// Characters that may start a name: XID_Start and "_".
+bool is_unicode_identifier_start(char32_t p_char);
+// Characters that may continue a name: XID_Continue (digits and "_" included).
+bool is_unicode_identifier_continue(char32_t p_char);
+
 constexpr bool is_digit(char32_t p_char) {
 	return p_char >= '0' && p_char <= '9';
 }

@@ -1,6 +1,10 @@
 #include "core/string/translation_server.h"
 
+#include "core/config/engine.h"
 #include "core/error/error_macros.h"
+#include "core/object/class_db.h"
+#include "core/string/translation.h"
+#include "core/string/translation_array.h"
 
 #include "core/string/locale_tables.inc"
 
@@ -427,12 +431,245 @@ String TranslationServer::get_percent_sign(const String &p_locale) const {
 	return number_systems[*system].percent_sign;
 }
 
+/*************************************************************************/
+/* Locale and domains                                                    */
+/*************************************************************************/
+
+void TranslationServer::set_locale(const String &p_locale) {
+	ERR_FAIL_COND_MSG(p_locale.is_empty(), "Locale cannot be an empty string.");
+
+	const String univ = standardize_locale(p_locale);
+	if (univ == current_locale) {
+		return;
+	}
+	current_locale = univ;
+	// Still to come with the resource loader and the main loop: reloading
+	// the translation-remapped resources and notifying the main loop.
+}
+
+String TranslationServer::get_tool_locale() {
+	const Engine *engine = Engine::get_singleton();
+	if (engine && engine->is_editor_hint()) {
+		// The editor's own texts: only an editor translation for exactly
+		// this locale counts.
+		if (editor_domain.is_valid() && editor_domain->has_translation_for_locale(current_locale, true)) {
+			return current_locale;
+		}
+		return "en";
+	}
+
+	Ref<Translation> best;
+	int best_score = 0;
+	for (const Ref<Translation> &E : main_domain->get_translations()) {
+		const int score = compare_locales(current_locale, E->get_locale());
+		if (score > 0 && score >= best_score) {
+			best = E;
+			if (score == 10) {
+				return current_locale;
+			}
+			best_score = score;
+		}
+	}
+	if (best.is_null()) {
+		return fallback_locale;
+	}
+	return best->get_locale();
+}
+
+StringName TranslationServer::translate(const StringName &p_message, const StringName &p_context) const {
+	return main_domain->translate(p_message, p_context);
+}
+
+StringName TranslationServer::translate_plural(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
+	return main_domain->translate_plural(p_message, p_message_plural, p_n, p_context);
+}
+
+void TranslationServer::add_translation(const Ref<Translation> &p_translation) {
+	main_domain->add_translation(p_translation);
+}
+
+void TranslationServer::remove_translation(const Ref<Translation> &p_translation) {
+	main_domain->remove_translation(p_translation);
+}
+
+Ref<Translation> TranslationServer::get_translation_object(const String &p_locale) {
+	return main_domain->get_translation_object(p_locale);
+}
+
+TranslationSet TranslationServer::get_translations() const {
+	return main_domain->get_translations();
+}
+
+TranslationSet TranslationServer::find_translations(const String &p_locale, bool p_exact) const {
+	return main_domain->find_translations(p_locale, p_exact);
+}
+
+bool TranslationServer::has_translation_for_locale(const String &p_locale, bool p_exact) const {
+	return main_domain->has_translation_for_locale(p_locale, p_exact);
+}
+
+bool TranslationServer::has_translation(const Ref<Translation> &p_translation) const {
+	return main_domain->has_translation(p_translation);
+}
+
+void TranslationServer::clear() {
+	main_domain->clear();
+}
+
+Vector<String> TranslationServer::get_loaded_locales() const {
+	return main_domain->get_loaded_locales();
+}
+
+bool TranslationServer::is_pseudolocalization_enabled() const {
+	return main_domain->is_pseudolocalization_enabled();
+}
+
+void TranslationServer::set_pseudolocalization_enabled(bool p_enabled) {
+	main_domain->set_pseudolocalization_enabled(p_enabled);
+	// Still to come with the resource loader and the main loop, as in
+	// set_locale.
+}
+
+StringName TranslationServer::pseudolocalize(const StringName &p_message) const {
+	return main_domain->pseudolocalize(p_message);
+}
+
+bool TranslationServer::has_domain(const StringName &p_domain) const {
+	if (p_domain == StringName()) {
+		return true;
+	}
+	return named_domains.has(p_domain);
+}
+
+Ref<TranslationDomain> TranslationServer::get_or_add_domain(const StringName &p_domain) {
+	if (p_domain == StringName()) {
+		return main_domain;
+	}
+	const Ref<TranslationDomain> *domain = named_domains.getptr(p_domain);
+	if (domain) {
+		if (domain->is_valid()) {
+			return *domain;
+		}
+		ERR_PRINT("Bug (please report): Found invalid translation domain.");
+	}
+	Ref<TranslationDomain> new_domain;
+	new_domain.instantiate();
+	named_domains[p_domain] = new_domain;
+	return new_domain;
+}
+
+void TranslationServer::remove_domain(const StringName &p_domain) {
+	ERR_FAIL_COND_MSG(p_domain == StringName(), "Cannot remove main translation domain.");
+	named_domains.erase(p_domain);
+}
+
+void TranslationServer::get_argument_options(const StringName &p_function, int p_idx, List<String> *r_options) const {
+	if (p_idx == 0) {
+		const String function = p_function;
+		const HashMap<String, String> *table = nullptr;
+		if (function == "get_language_name") {
+			table = &language_names;
+		} else if (function == "get_script_name") {
+			table = &script_names;
+		} else if (function == "get_country_name") {
+			table = &country_names;
+		}
+		if (table) {
+			for (const KeyValue<String, String> &E : *table) {
+				r_options->push_back(E.key.surrounded_by("\""));
+			}
+		}
+	}
+	Object::get_argument_options(p_function, p_idx, r_options);
+}
+
+/*************************************************************************/
+/* Script interface                                                      */
+/*************************************************************************/
+
+TranslationArray TranslationServer::_get_translations_bind() const {
+	return TranslationArray(get_translations());
+}
+
+TranslationArray TranslationServer::_find_translations_bind(const String &p_locale, bool p_exact) const {
+	return TranslationArray(find_translations(p_locale, p_exact));
+}
+
+PackedStringArray TranslationServer::_get_loaded_locales_bind() const {
+	return get_loaded_locales();
+}
+
+String TranslationServer::_standardize_locale_bind_compat(const String &p_locale) const {
+	return standardize_locale(p_locale, false);
+}
+
+void TranslationServer::_bind_methods() {
+	ClassDB::bind_method(make_method_definition("set_locale", "locale"), &TranslationServer::set_locale);
+	ClassDB::bind_method(make_method_definition("get_locale"), &TranslationServer::get_locale);
+	ClassDB::bind_method(make_method_definition("get_tool_locale"), &TranslationServer::get_tool_locale);
+
+	ClassDB::bind_method(make_method_definition("compare_locales", "locale_a", "locale_b"), &TranslationServer::compare_locales);
+	ClassDB::bind_method(make_method_definition("standardize_locale", "locale", "add_defaults"), &TranslationServer::standardize_locale, false);
+
+	ClassDB::bind_method(make_method_definition("get_all_languages"), &TranslationServer::get_all_languages);
+	ClassDB::bind_method(make_method_definition("get_language_name", "language"), &TranslationServer::get_language_name);
+	ClassDB::bind_method(make_method_definition("get_all_scripts"), &TranslationServer::get_all_scripts);
+	ClassDB::bind_method(make_method_definition("get_script_name", "script"), &TranslationServer::get_script_name);
+	ClassDB::bind_method(make_method_definition("get_all_countries"), &TranslationServer::get_all_countries);
+	ClassDB::bind_method(make_method_definition("get_country_name", "country"), &TranslationServer::get_country_name);
+	ClassDB::bind_method(make_method_definition("get_locale_name", "locale"), &TranslationServer::get_locale_name);
+	ClassDB::bind_method(make_method_definition("get_plural_rules", "locale"), &TranslationServer::get_plural_rules);
+
+	ClassDB::bind_method(make_method_definition("translate", "message", "context"), &TranslationServer::translate, StringName());
+	ClassDB::bind_method(make_method_definition("translate_plural", "message", "plural_message", "n", "context"), &TranslationServer::translate_plural, StringName());
+
+	ClassDB::bind_method(make_method_definition("add_translation", "translation"), &TranslationServer::add_translation);
+	ClassDB::bind_method(make_method_definition("remove_translation", "translation"), &TranslationServer::remove_translation);
+	ClassDB::bind_method(make_method_definition("get_translation_object", "locale"), &TranslationServer::get_translation_object);
+	ClassDB::bind_method(make_method_definition("get_translations"), &TranslationServer::_get_translations_bind);
+	ClassDB::bind_method(make_method_definition("find_translations", "locale", "exact"), &TranslationServer::_find_translations_bind);
+	ClassDB::bind_method(make_method_definition("has_translation_for_locale", "locale", "exact"), &TranslationServer::has_translation_for_locale);
+	ClassDB::bind_method(make_method_definition("has_translation", "translation"), &TranslationServer::has_translation);
+
+	ClassDB::bind_method(make_method_definition("has_domain", "domain"), &TranslationServer::has_domain);
+	ClassDB::bind_method(make_method_definition("get_or_add_domain", "domain"), &TranslationServer::get_or_add_domain);
+	ClassDB::bind_method(make_method_definition("remove_domain", "domain"), &TranslationServer::remove_domain);
+
+	ClassDB::bind_method(make_method_definition("clear"), &TranslationServer::clear);
+
+	ClassDB::bind_method(make_method_definition("get_loaded_locales"), &TranslationServer::_get_loaded_locales_bind);
+
+	ClassDB::bind_method(make_method_definition("format_number", "number", "locale"), &TranslationServer::format_number);
+	ClassDB::bind_method(make_method_definition("get_percent_sign", "locale"), &TranslationServer::get_percent_sign);
+	ClassDB::bind_method(make_method_definition("parse_number", "number", "locale"), &TranslationServer::parse_number);
+
+	ClassDB::bind_method(make_method_definition("is_pseudolocalization_enabled"), &TranslationServer::is_pseudolocalization_enabled);
+	ClassDB::bind_method(make_method_definition("set_pseudolocalization_enabled", "enabled"), &TranslationServer::set_pseudolocalization_enabled);
+	ClassDB::bind_method(make_method_definition("pseudolocalize", "message"), &TranslationServer::pseudolocalize);
+
+	ClassDB::add_property(get_nrtype_static()->get_name(), PropertyInfo(Variant::BOOL, "pseudolocalization_enabled"), "set_pseudolocalization_enabled", "is_pseudolocalization_enabled");
+}
+
+void TranslationServer::_bind_compatibility_methods() {
+	ClassDB::bind_compatibility_method(make_method_definition("standardize_locale", "locale"), &TranslationServer::_standardize_locale_bind_compat);
+}
+
 TranslationServer::TranslationServer() {
 	singleton = this;
+	main_domain.instantiate();
+	editor_domain = get_or_add_domain("nivra.editor");
+	properties_domain = get_or_add_domain("nivra.properties");
+	documentation_domain = get_or_add_domain("nivra.documentation");
 	fill_locale_tables();
 }
 
 TranslationServer::~TranslationServer() {
+	match_score_cache.clear();
+	named_domains.clear();
+	documentation_domain.unref();
+	properties_domain.unref();
+	editor_domain.unref();
+	main_domain.unref();
 	if (singleton == this) {
 		singleton = nullptr;
 	}

@@ -1,15 +1,26 @@
 #pragma once
 
+#include "core/object/object.h"
+#include "core/object/ref_counted.h"
+#include "core/string/string_name.h"
+#include "core/string/translation_domain.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/vector.h"
 
-// The process-wide translation service. This holds its locale knowledge:
-// the built-in tables of language, script and country codes, plural rules
-// and number systems, and the operations that standardize, match, name and
-// format locales with them.
-class TranslationServer {
+class Translation;
+class TranslationArray;
+
+// The process-wide translation service. It holds the current and the
+// fallback locale, owns the main translation domain (through which its own
+// translation calls go) and the named domains, and keeps the locale
+// knowledge: the built-in tables of language, script and country codes,
+// plural rules and number systems, and the operations that standardize,
+// match, name and format locales with them.
+class TranslationServer : public Object {
+	NRCLASS(TranslationServer, Object);
+
 public:
 	// A locale split into its four parts, each possibly empty.
 	struct ParsedLocale {
@@ -47,6 +58,15 @@ public:
 private:
 	static TranslationServer *singleton;
 
+	String current_locale = "en";
+	String fallback_locale;
+	Ref<TranslationDomain> main_domain;
+	Ref<TranslationDomain> editor_domain;
+	Ref<TranslationDomain> properties_domain;
+	Ref<TranslationDomain> documentation_domain;
+	// In creation order; the main domain is not among them.
+	HashMap<StringName, Ref<TranslationDomain>> named_domains;
+
 	static HashMap<String, String> language_names;
 	static Vector<ScriptDefault> script_defaults;
 	static HashMap<String, String> script_names;
@@ -66,8 +86,56 @@ private:
 
 	friend class TranslationServerLocales;
 
+	TranslationArray _get_translations_bind() const;
+	TranslationArray _find_translations_bind(const String &p_locale, bool p_exact) const;
+	PackedStringArray _get_loaded_locales_bind() const;
+	String _standardize_locale_bind_compat(const String &p_locale) const;
+
+protected:
+	static void _bind_methods();
+	static void _bind_compatibility_methods();
+
 public:
 	static TranslationServer *get_singleton() { return singleton; }
+
+	void set_locale(const String &p_locale);
+	String get_locale() const { return current_locale; }
+	// The locale of the editor's own texts in the editor, otherwise the
+	// locale that the project's translations best serve.
+	String get_tool_locale();
+
+	// Stored as given, without standardization.
+	void set_fallback_locale(const String &p_locale) { fallback_locale = p_locale; }
+	String get_fallback_locale() const { return fallback_locale; }
+
+	// Through the main domain.
+	StringName translate(const StringName &p_message, const StringName &p_context = StringName()) const;
+	StringName translate_plural(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
+	void add_translation(const Ref<Translation> &p_translation);
+	void remove_translation(const Ref<Translation> &p_translation);
+	Ref<Translation> get_translation_object(const String &p_locale);
+	TranslationSet get_translations() const;
+	TranslationSet find_translations(const String &p_locale, bool p_exact) const;
+	bool has_translation_for_locale(const String &p_locale, bool p_exact) const;
+	bool has_translation(const Ref<Translation> &p_translation) const;
+	void clear();
+	Vector<String> get_loaded_locales() const;
+
+	bool is_pseudolocalization_enabled() const;
+	void set_pseudolocalization_enabled(bool p_enabled);
+	StringName pseudolocalize(const StringName &p_message) const;
+
+	// The empty name stands for the main domain.
+	bool has_domain(const StringName &p_domain) const;
+	Ref<TranslationDomain> get_or_add_domain(const StringName &p_domain);
+	void remove_domain(const StringName &p_domain);
+
+	Ref<TranslationDomain> get_main_domain() const { return main_domain; }
+	Ref<TranslationDomain> get_editor_domain() const { return editor_domain; }
+	Ref<TranslationDomain> get_properties_domain() const { return properties_domain; }
+	Ref<TranslationDomain> get_documentation_domain() const { return documentation_domain; }
+
+	void get_argument_options(const StringName &p_function, int p_idx, List<String> *r_options) const override;
 
 	String standardize_locale(const String &p_locale, bool p_add_defaults = false) const;
 	// 10 for the same locale, 0 for different languages, 2 to 8 in between.
@@ -91,8 +159,5 @@ public:
 	String get_percent_sign(const String &p_locale) const;
 
 	TranslationServer();
-	~TranslationServer();
-
-	TranslationServer(const TranslationServer &) = delete;
-	TranslationServer &operator=(const TranslationServer &) = delete;
+	~TranslationServer() override;
 };

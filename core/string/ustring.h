@@ -167,6 +167,8 @@ public:
 	String lpad(int p_min_length, const String &p_character = " ") const;
 	String rpad(int p_min_length, const String &p_character = " ") const;
 	String quote(const String &p_quotechar = "\"") const;
+	// p_quote, this text, p_quote again.
+	String surrounded_by(const String &p_quote) const;
 	// Drops one character at each end of a quoted text (see is_quoted).
 	String unquote() const;
 	// Encoded bytes without a terminator; 16- and 32-bit units are written in
@@ -311,6 +313,8 @@ public:
 
 	String c_escape() const;
 	String c_escape_keep_newlines() const;
+	// Backslashes doubled, then a backslash before each double quote; nothing else changes.
+	String escape_backslashes_and_quotes() const;
 	String c_unescape() const;
 	String json_escape() const;
 	String xml_escape(bool p_escape_quotes = false) const;
@@ -441,5 +445,17 @@ double built_in_strtod(const C *p_string, const C **r_end = nullptr);
 
 // Interface text through the editor's own translations first.
 String translate_ui_text(const String &p_text, const String &p_context = String());
+
+// The editor's and the class reference's texts, translated through their own
+// translation domains; unchanged (the plural forms chosen by the count) while
+// no translation server exists.
+String translate_editor_text(const String &p_text, const String &p_context = String());
+String translate_editor_text_plural(const String &p_text, const String &p_text_plural, int p_n, const String &p_context = String());
+// Documentation texts lose their common indentation and surrounding blanks,
+// and "$DOCS_URL" becomes the address of this version's manual.
+String translate_doc_text(const String &p_text, const String &p_context = String());
+String translate_doc_text_plural(const String &p_text, const String &p_text_plural, int p_n, const String &p_context = String());
+// The editor's plural translation when it has one, else the project's.
+String translate_editor_or_project_text_plural(const String &p_text, const String &p_text_plural, int p_n, const String &p_context = String());
 
 static_assert(sizeof(wchar_t) == sizeof(char32_t), "wide characters are 32-bit on the supported platforms");

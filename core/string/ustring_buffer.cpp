@@ -29,6 +29,10 @@ String String::quote(const String &p_quotechar) const {
 	return p_quotechar + *this + p_quotechar;
 }
 
+String String::surrounded_by(const String &p_quote) const {
+	return p_quote + *this + p_quote;
+}
+
 String String::unquote() const {
 	if (!is_quoted()) {
 		return *this;

@@ -30,6 +30,13 @@ String String::c_escape_keep_newlines() const {
 	return escaped;
 }
 
+String String::escape_backslashes_and_quotes() const {
+	String escaped = *this;
+	escaped = escaped.replace("\\", "\\\\");
+	escaped = escaped.replace("\"", "\\\"");
+	return escaped;
+}
+
 String String::c_unescape() const {
 	String escaped = *this;
 	escaped = escaped.replace("\\a", "\a");

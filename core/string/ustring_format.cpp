@@ -1,5 +1,9 @@
 #include "core/string/ustring.h"
 
+#include "core/string/translation_server.h"
+#include "core/variant/variant.h"
+#include "core/version.h"
+
 // Position of the first '.' in p_str, or -1.
 static int _find_point(const String &p_str) {
 	const char32_t *chars = p_str.get_data();
@@ -141,8 +145,89 @@ String String::humanize_size(uint64_t p_size) {
 /*************************************************************************/
 
 String translate_ui_text(const String &p_text, const String &p_context) {
-	// The translation server does not exist yet at this layer, and without
-	// one interface text stays as written.
-	(void)p_context;
-	return p_text;
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!server) {
+		return p_text;
+	}
+
+	// The domain is held for the call, so that replacing it meanwhile does
+	// not free it under us.
+	const Ref<TranslationDomain> domain = server->get_editor_domain();
+	if (domain.is_valid()) {
+		const String translated = domain->translate(StringName(p_text), StringName(p_context));
+		if (!translated.is_empty() && translated != p_text) {
+			return translated;
+		}
+	}
+	return server->translate(StringName(p_text), StringName(p_context));
+}
+
+static String _plural_default(const String &p_text, const String &p_text_plural, int p_n) {
+	return p_n == 1 ? p_text : p_text_plural;
+}
+
+String translate_editor_text(const String &p_text, const String &p_context) {
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!server) {
+		return p_text;
+	}
+	const Ref<TranslationDomain> domain = server->get_editor_domain();
+	return domain->translate(StringName(p_text), StringName(p_context));
+}
+
+String translate_editor_text_plural(const String &p_text, const String &p_text_plural, int p_n, const String &p_context) {
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!server) {
+		return _plural_default(p_text, p_text_plural, p_n);
+	}
+	const Ref<TranslationDomain> domain = server->get_editor_domain();
+	return domain->translate_plural(StringName(p_text), StringName(p_text_plural), p_n, StringName(p_context));
+}
+
+// The online manual of this version; documentation texts refer to it as
+// "$DOCS_URL".
+static String _docs_url() {
+	return vformat("https://docs.nivra.org/en/%d.%d", VERSION_MAJOR, VERSION_MINOR);
+}
+
+static String _clean_doc_text(const String &p_text) {
+	return p_text.dedent().strip_edges();
+}
+
+String translate_doc_text(const String &p_text, const String &p_context) {
+	const String text = _clean_doc_text(p_text);
+	TranslationServer *server = TranslationServer::get_singleton();
+	String translated = text;
+	if (server) {
+		const Ref<TranslationDomain> domain = server->get_documentation_domain();
+		translated = domain->translate(StringName(text), StringName(p_context));
+	}
+	return translated.replace("$DOCS_URL", _docs_url());
+}
+
+String translate_doc_text_plural(const String &p_text, const String &p_text_plural, int p_n, const String &p_context) {
+	const String text = _clean_doc_text(p_text);
+	const String text_plural = _clean_doc_text(p_text_plural);
+	TranslationServer *server = TranslationServer::get_singleton();
+	String translated;
+	if (server) {
+		const Ref<TranslationDomain> domain = server->get_documentation_domain();
+		translated = domain->translate_plural(StringName(text), StringName(text_plural), p_n, StringName(p_context));
+	} else {
+		translated = _plural_default(text, text_plural, p_n);
+	}
+	return translated.replace("$DOCS_URL", _docs_url());
+}
+
+String translate_editor_or_project_text_plural(const String &p_text, const String &p_text_plural, int p_n, const String &p_context) {
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!server) {
+		return _plural_default(p_text, p_text_plural, p_n);
+	}
+	const Ref<TranslationDomain> domain = server->get_editor_domain();
+	const String translated = domain->translate_plural(StringName(p_text), StringName(p_text_plural), p_n, StringName(p_context));
+	if (!translated.is_empty() && translated != p_text && translated != p_text_plural) {
+		return translated;
+	}
+	return server->translate_plural(StringName(p_text), StringName(p_text_plural), p_n, StringName(p_context));
 }

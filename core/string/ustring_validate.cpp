@@ -30,6 +30,14 @@ static _FORCE_INLINE_ bool _is_unicode_identifier_continue(char32_t p_char) {
 	return _in_ranges(identifier_continue_ranges, p_char);
 }
 
+bool is_unicode_identifier_start(char32_t p_char) {
+	return _is_unicode_identifier_start(p_char);
+}
+
+bool is_unicode_identifier_continue(char32_t p_char) {
+	return _is_unicode_identifier_continue(p_char);
+}
+
 static _FORCE_INLINE_ bool _is_ascii_identifier_char(char32_t p_char) {
 	return (p_char >= 'a' && p_char <= 'z') || (p_char >= 'A' && p_char <= 'Z') || (p_char >= '0' && p_char <= '9') || p_char == '_';
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/templates/safe_refcount.h"
 #include "core/typedefs.h"
 
 // An opaque handle to a resource owned by a server: a 64-bit id, 0 for none.
@@ -28,3 +29,7 @@ public:
 
 	RID() = default;
 };
+
+// The one counter every RID allocator draws its ids from, so that ids never
+// repeat within the process; the first id handed out is 2.
+inline SafeNumeric<uint64_t> rid_id_counter{ 1 };

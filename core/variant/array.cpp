@@ -1,5 +1,6 @@
 #include "core/variant/array.h"
 
+#include "core/io/resource.h"
 #include "core/math/math_funcs.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/sort_array.h"
@@ -559,6 +560,11 @@ Array Array::recursive_duplicate(bool p_deep, int p_deep_subresources_mode, int 
 		Variant *w = new_arr._p->array.ptrw();
 		for (int i = 0; i < element_count; i++) {
 			w[i] = _p->array[i].recursive_duplicate(true, mode, p_recursion_count);
+		}
+		// The outermost copy ends the session in which the resources it
+		// held were copied.
+		if (p_recursion_count == 1) {
+			Resource::clear_duplicate_remap();
 		}
 	} else {
 		new_arr._p->array = _p->array;

@@ -2,6 +2,16 @@
 
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
+
+namespace {
+
+// The script a record holds; null when it holds none.
+Ref<Script> script_of(const ContainerScript &p_script) {
+	return Ref<Script>(static_cast<Script *>(p_script.script.get_live_object()));
+}
+
+} // namespace
 
 ContainerScript ContainerScript::from_variant(const Variant &p_variant) {
 	ContainerScript result;
@@ -63,10 +73,12 @@ bool ContainerTypeValidate::can_reference(const ContainerTypeValidate &p_type) c
 	if (p_type.script.is_null()) {
 		return false;
 	}
-	// Script inheritance is the script classes' to answer; until they exist
-	// only the very same script is known to match.
+	// Elements whose script derives from the required one need no check.
 	if (script != p_type.script) {
-		return false;
+		const Ref<Script> other_script = script_of(p_type.script);
+		if (other_script.is_null() || !other_script->inherits_script(script_of(script))) {
+			return false;
+		}
 	}
 
 	return true;
@@ -111,7 +123,11 @@ bool ContainerTypeValidate::_internal_validate_object(const Variant &p_variant, 
 		return true;
 	}
 
-	// Objects carry no script until the script layer attaches them, so no
-	// object can inherit the required script yet.
-	ERR_FAIL_V_MSG(false, vformat("Attempted to %s an object into a %s, that does not inherit from '%s'.", String(p_operation), String(container_name), script.script.get_live_object()->get_class_name()));
+	// The object must carry the required script or one derived from it.
+	const Ref<Script> required = script_of(script);
+	const Ref<Script> object_script = Ref<Script>(dynamic_cast<Script *>(object->get_script().get_live_object()));
+	if (object_script.is_null() || !object_script->inherits_script(required)) {
+		ERR_FAIL_V_MSG(false, vformat("Attempted to %s an object into a %s, that does not inherit from '%s'.", String(p_operation), String(container_name), required->get_class_name()));
+	}
+	return true;
 }

@@ -1,5 +1,6 @@
 #include "core/variant/dictionary.h"
 
+#include "core/io/resource.h"
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/safe_refcount.h"
@@ -474,9 +475,14 @@ Dictionary Dictionary::recursive_duplicate(bool p_deep, int p_deep_subresources_
 		const Variant::DeepDuplicateMode mode = (Variant::DeepDuplicateMode)p_deep_subresources_mode;
 		p_recursion_count++;
 		for (const KeyValue<Variant, Variant> &E : _p->variant_map) {
-			const Variant key = E.key.recursive_duplicate(true, mode, p_recursion_count);
 			Variant value = E.value.recursive_duplicate(true, mode, p_recursion_count);
+			const Variant key = E.key.recursive_duplicate(true, mode, p_recursion_count);
 			_store(n._p, key, value);
+		}
+		// The outermost copy ends the session in which the resources it
+		// held were copied.
+		if (p_recursion_count == 1) {
+			Resource::clear_duplicate_remap();
 		}
 	} else {
 		for (const KeyValue<Variant, Variant> &E : _p->variant_map) {

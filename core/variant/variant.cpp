@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/io/ip_address.h"
+#include "core/io/resource.h"
 #include "core/object/object.h"
 #include "core/object/property_info.h"
 #include "core/object/ref_counted.h"
@@ -1338,9 +1339,18 @@ Variant Variant::recursive_duplicate(bool p_deep, DeepDuplicateMode p_deep_subre
 			return _copy_packed<Color>(_data.packed_array);
 		case PACKED_VECTOR4_ARRAY:
 			return _copy_packed<Vector4>(_data.packed_array);
+		case OBJECT: {
+			// A resource passed directly is always copied; one inside a
+			// container only when a sub-resource mode asks for it. Other
+			// objects are shared.
+			Object *object = get_live_object();
+			if (object && (object->get_kind_mask() & Object::KIND_RESOURCE) && (p_deep_subresources_mode != DEEP_DUPLICATE_NONE || p_recursion_count < 1)) {
+				const Ref<Resource> copy = static_cast<Resource *>(object)->duplicate_from_variant(p_deep, p_deep_subresources_mode, p_recursion_count);
+				return Variant(static_cast<const Object *>(copy.ptr()));
+			}
+			return *this;
+		}
 		default:
-			// Objects are shared as they are: duplicating sub-resources needs
-			// the resource layer.
 			return *this;
 	}
 }

@@ -565,6 +565,9 @@ public:
 	// Calls a method by name: an Object's own method, or the built-in method
 	// of this value's type. Failures come back only in r_error.
 	void callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	// The same through a read-only receiver: a method not declared const is
+	// refused with CALL_METHOD_NOT_CONST and does not run.
+	void call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
 	// The same with the arguments given as values; a failure is printed.
 	template <typename... VarArgs>
 	Variant call(const StringName &p_method, VarArgs... p_args);
@@ -620,6 +623,28 @@ public:
 	// Start-up registration of the per-type tables, and its shutdown pair.
 	static void register_types();
 	static void unregister_types();
+
+	// The global utility functions (variant_utility.cpp), looked up by name.
+	// Queries on a name that is not registered answer a neutral default.
+	typedef void (*ValidatedUtilityFunction)(Variant *r_ret, const Variant **p_args, int p_argcount);
+	typedef void (*PTRUtilityFunction)(void *r_ret, const void **p_args, int p_argcount);
+	static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static bool has_utility_function(const StringName &p_name);
+	static ValidatedUtilityFunction get_validated_utility_function(const StringName &p_name);
+	static PTRUtilityFunction get_ptr_utility_function(const StringName &p_name);
+	// 0 "math", 1 "random", 2 "general".
+	static int get_utility_function_type(const StringName &p_name);
+	static MethodInfo get_utility_function_info(const StringName &p_name);
+	static int get_utility_function_argument_count(const StringName &p_name);
+	static Variant::Type get_utility_function_argument_type(const StringName &p_name, int p_arg);
+	static String get_utility_function_argument_name(const StringName &p_name, int p_arg);
+	static bool has_utility_function_return_value(const StringName &p_name);
+	static Variant::Type get_utility_function_return_type(const StringName &p_name);
+	static bool is_utility_function_vararg(const StringName &p_name);
+	static uint32_t get_utility_function_hash(const StringName &p_name);
+	// Registered names in registration order, appended to r_functions.
+	static void get_utility_function_list(List<StringName> *r_functions);
+	static int get_utility_function_count();
 
 	// Operators, through the tables that register_operators fills.
 	static void register_operators();
@@ -713,6 +738,8 @@ public:
 	// Text forms.
 	String stringify(int p_recursion_count = 0) const;
 	String to_json_text() const;
+	// The text that files store the value as (resources by reference).
+	String to_constructor_text() const;
 };
 
 // Keys of hash tables of Variants.

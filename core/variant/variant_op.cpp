@@ -1,4 +1,5 @@
 #include "core/variant/variant_op.h"
+#include "core/variant/variant_utility.h"
 
 #include <bit>
 #include <cstring>
@@ -302,6 +303,7 @@ void Variant::register_types() {
 	register_access_tables();
 	register_constructors();
 	register_destructors();
+	register_utility_functions();
 }
 
 void Variant::unregister_types() {
@@ -309,6 +311,7 @@ void Variant::unregister_types() {
 	unregister_operators();
 	unregister_builtin_methods();
 	unregister_destructors();
+	unregister_utility_functions();
 }
 
 void Variant::evaluate(const Operator &p_operator, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid) {

@@ -867,44 +867,10 @@ struct DictionaryKeyedOps {
 	}
 };
 
-// An Object is keyed by property name only: a String or StringName key reads
-// or writes the property of that name; any other key is refused.
-bool key_to_property_name(const Variant &p_key, StringName &r_name) {
-	switch (p_key.get_type()) {
-		case Variant::STRING:
-			r_name = StringName(*Access::payload<String>(&p_key));
-			return true;
-		case Variant::STRING_NAME:
-			r_name = *Access::payload<StringName>(&p_key);
-			return true;
-		default:
-			return false;
-	}
-}
-
-void object_set_by_key(Object *p_object, const Variant &p_key, const Variant &p_value, bool *r_valid) {
-	StringName name;
-	if (!key_to_property_name(p_key, name)) {
-		if (r_valid) {
-			*r_valid = false;
-		}
-		return;
-	}
-	p_object->set(name, p_value, r_valid);
-}
-
-Variant object_get_by_key(const Object *p_object, const Variant &p_key, bool *r_valid) {
-	StringName name;
-	if (!key_to_property_name(p_key, name)) {
-		if (r_valid) {
-			*r_valid = false;
-		}
-		return Variant();
-	}
-	return p_object->get(name, r_valid);
-}
-
-// The pointer forms receive the address of the object pointer.
+// An Object is keyed by property name only (Object::set_by_key and
+// get_by_key). The validated forms go through the live object, so a freed
+// one counts as absent; the pointer forms receive the address of the object
+// pointer.
 Object *object_from_ptr(const void *p_base) {
 	return p_base ? *static_cast<Object *const *>(p_base) : nullptr;
 }
@@ -916,7 +882,7 @@ struct ObjectKeyedOps {
 			*r_valid = false;
 			return;
 		}
-		object_set_by_key(obj, *p_key, *p_value, r_valid);
+		obj->set_by_key(*p_key, *p_value, r_valid);
 	}
 	static void validated_getter(const Variant *p_base, const Variant *p_key, Variant *r_ret, bool *r_valid) {
 		const Object *obj = p_base->get_live_object();
@@ -925,7 +891,7 @@ struct ObjectKeyedOps {
 			*r_ret = Variant();
 			return;
 		}
-		*r_ret = object_get_by_key(obj, *p_key, r_valid);
+		*r_ret = obj->get_by_key(*p_key, r_valid);
 	}
 	static bool validated_checker(const Variant *p_base, const Variant *p_key, bool *r_valid) {
 		const Object *obj = p_base->get_live_object();
@@ -935,24 +901,24 @@ struct ObjectKeyedOps {
 		}
 		*r_valid = true;
 		bool found = false;
-		object_get_by_key(obj, *p_key, &found);
+		obj->get_by_key(*p_key, &found);
 		return found;
 	}
 	static void ptr_set(void *p_base, const Variant *p_key, const Variant *p_value) {
 		Object *obj = object_from_ptr(p_base);
 		ERR_FAIL_NULL(obj);
-		object_set_by_key(obj, *p_key, *p_value, nullptr);
+		obj->set_by_key(*p_key, *p_value);
 	}
 	static void ptr_get(const void *p_base, const Variant *p_key, Variant *r_ret) {
 		const Object *obj = object_from_ptr(p_base);
 		ERR_FAIL_NULL(obj);
-		*r_ret = object_get_by_key(obj, *p_key, nullptr);
+		*r_ret = obj->get_by_key(*p_key);
 	}
 	static bool ptr_has(const void *p_base, const Variant *p_key) {
 		const Object *obj = object_from_ptr(p_base);
 		ERR_FAIL_NULL_V(obj, false);
 		bool found = false;
-		object_get_by_key(obj, *p_key, &found);
+		obj->get_by_key(*p_key, &found);
 		return found;
 	}
 };

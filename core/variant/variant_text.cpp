@@ -3,6 +3,7 @@
 #include "core/io/json.h"
 #include "core/object/object.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/variant_parser.h"
 
 // Packed elements are written at the packed array's own depth: they hold no
 // containers, so the depth cannot grow through them.
@@ -179,6 +180,13 @@ Variant::operator String() const {
 
 String Variant::to_json_text() const {
 	return JSON::stringify(*this, "", true, false);
+}
+
+String Variant::to_constructor_text() const {
+	// The text form as files hold it, readable back by the text parser.
+	String text;
+	VariantWriter::write_to_string(*this, text, nullptr, nullptr, true);
+	return text;
 }
 
 String stringify_nested(const Variant &p_variant, int p_recursion_count) {

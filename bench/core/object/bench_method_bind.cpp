@@ -15,20 +15,6 @@
 
 namespace {
 
-void ensure_setup() {
-	static bool ready = false;
-	if (!ready) {
-		StringName::setup();
-		// As the core unregistration does: the class records and type
-		// records let go of their names before the name table goes away.
-		std::atexit([] {
-			ObjectDB::cleanup();
-			ClassDB::cleanup();
-		});
-		ready = true;
-	}
-}
-
 class BenchTarget : public Object {
 	NRCLASS(BenchTarget, Object);
 
@@ -47,7 +33,6 @@ struct Fixture {
 	MethodBind *bind = nullptr;
 
 	Fixture() {
-		ensure_setup();
 		target = memnew(BenchTarget);
 		bind = create_method_bind(&BenchTarget::accumulate);
 		bind->set_name("accumulate");

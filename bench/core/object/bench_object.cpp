@@ -18,20 +18,6 @@ namespace {
 
 constexpr int LIVE = 64;
 
-void ensure_table() {
-	static bool ready = false;
-	if (!ready) {
-		StringName::setup();
-		// As the core unregistration does: the type records let go of their
-		// names before the name table goes away.
-		std::atexit([] {
-			ObjectDB::cleanup();
-			NRType::cleanup();
-		});
-		ready = true;
-	}
-}
-
 struct AnchorObject {
 	uint64_t id = 0;
 };
@@ -59,7 +45,6 @@ struct AnchorRegistry {
 };
 
 void lookup_engine(benchmark::State &state) {
-	ensure_table();
 	std::vector<Object *> objects;
 	std::vector<ObjectID> ids;
 	for (int i = 0; i < LIVE; i++) {
@@ -93,7 +78,6 @@ void lookup_anchor(benchmark::State &state) {
 
 // Creating an object registers it, freeing it unregisters it.
 void register_engine(benchmark::State &state) {
-	ensure_table();
 	for (auto _ : state) {
 		Object *object = memnew(Object);
 		benchmark::DoNotOptimize(object);
@@ -113,7 +97,6 @@ void register_anchor(benchmark::State &state) {
 }
 
 void ref_copy_engine(benchmark::State &state) {
-	ensure_table();
 	Ref<RefCounted> source;
 	source.instantiate();
 	for (auto _ : state) {

@@ -14,20 +14,6 @@
 
 namespace {
 
-void ensure_setup() {
-	static bool ready = false;
-	if (!ready) {
-		StringName::setup();
-		// As the core unregistration does: the class records and type
-		// records let go of their names before the name table goes away.
-		std::atexit([] {
-			ObjectDB::cleanup();
-			ClassDB::cleanup();
-		});
-		ready = true;
-	}
-}
-
 class BenchEmitter : public Object {
 	NRCLASS(BenchEmitter, Object);
 
@@ -54,7 +40,6 @@ protected:
 
 template <int RECEIVERS>
 void emit_engine(benchmark::State &state) {
-	ensure_setup();
 	BenchEmitter *emitter = memnew(BenchEmitter);
 	std::vector<BenchReceiver *> targets;
 	for (int i = 0; i < RECEIVERS; i++) {
@@ -77,7 +62,6 @@ void emit_engine(benchmark::State &state) {
 
 template <int RECEIVERS>
 void emit_anchor(benchmark::State &state) {
-	ensure_setup();
 	std::vector<BenchReceiver *> targets;
 	std::vector<std::function<void(int)>> handlers;
 	for (int i = 0; i < RECEIVERS; i++) {

@@ -18,20 +18,6 @@ namespace {
 
 constexpr uint32_t ELEMENTS = 1000000;
 
-void ensure_setup() {
-	static bool ready = false;
-	if (!ready) {
-		StringName::setup();
-		// As the core unregistration does: the class records and type
-		// records let go of their names before the name table goes away.
-		std::atexit([] {
-			ObjectDB::cleanup();
-			ClassDB::cleanup();
-		});
-		ready = true;
-	}
-}
-
 struct Data {
 	std::vector<float> in;
 	std::vector<float> out;
@@ -54,7 +40,6 @@ int thread_count() {
 }
 
 void BM_GroupTask1M_engine(benchmark::State &state) {
-	ensure_setup();
 	Data data;
 	WorkerThreadPool *pool = memnew(WorkerThreadPool(false));
 	pool->init(thread_count());

@@ -16,14 +16,6 @@ namespace {
 
 const char *NAMES[] = { "position", "velocity", "rotation_degrees", "global_transform", "modulate", "visible", "process_mode", "z_index" };
 
-void ensure_table() {
-	static bool ready = false;
-	if (!ready) {
-		StringName::setup();
-		ready = true;
-	}
-}
-
 struct AnchorTable {
 	std::mutex mutex;
 	std::unordered_map<std::string, std::shared_ptr<std::string>> entries;
@@ -41,7 +33,6 @@ struct AnchorTable {
 };
 
 void lookup_engine(benchmark::State &state) {
-	ensure_table();
 	// Held so that every lookup finds an existing entry.
 	std::vector<StringName> held;
 	for (const char *n : NAMES) {
@@ -70,7 +61,6 @@ void lookup_anchor(benchmark::State &state) {
 }
 
 void copy_engine(benchmark::State &state) {
-	ensure_table();
 	const StringName source("global_transform");
 	for (auto _ : state) {
 		StringName copy = source;

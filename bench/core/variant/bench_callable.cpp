@@ -15,14 +15,6 @@
 
 namespace {
 
-void ensure_table() {
-	static bool ready = false;
-	if (!ready) {
-		StringName::setup();
-		ready = true;
-	}
-}
-
 // Adds its integer arguments.
 class SumCallable : public CallableCustom {
 	static bool _equal(const CallableCustom *, const CallableCustom *) { return true; }
@@ -58,7 +50,6 @@ AnchorCall anchor_sum() {
 }
 
 void copy_custom_engine(benchmark::State &state) {
-	ensure_table();
 	const Callable source(memnew(SumCallable));
 	for (auto _ : state) {
 		Callable copy = source;
@@ -75,7 +66,6 @@ void copy_custom_anchor(benchmark::State &state) {
 }
 
 void bound_call_engine(benchmark::State &state) {
-	ensure_table();
 	const Callable bound = Callable(memnew(SumCallable)).bind(3, 4);
 	const Variant a = 1, b = 2;
 	const Variant *args[] = { &a, &b };

@@ -43,14 +43,6 @@ struct AnchorHash {
 
 const char *WORDS[] = { "position", "velocity", "rotation_degrees", "global_transform", "modulate", "visible", "process_mode", "z_index" };
 
-void ensure_names() {
-	static bool ready = false;
-	if (!ready) {
-		StringName::setup();
-		ready = true;
-	}
-}
-
 std::u32string to_u32(const char *p_text) {
 	return std::u32string(p_text, p_text + strlen(p_text));
 }
@@ -79,7 +71,6 @@ std::vector<AnchorValue> anchor_values() {
 }
 
 void hash_engine(benchmark::State &state) {
-	ensure_names();
 	const std::vector<Variant> values = engine_values();
 	for (auto _ : state) {
 		uint32_t acc = 0;
@@ -103,7 +94,6 @@ void hash_anchor(benchmark::State &state) {
 }
 
 void equal_engine(benchmark::State &state) {
-	ensure_names();
 	// Built separately, so the texts are equal without sharing storage.
 	const std::vector<Variant> a = engine_values();
 	const std::vector<Variant> b = engine_values();
@@ -129,7 +119,6 @@ void equal_anchor(benchmark::State &state) {
 }
 
 void map_lookup_engine(benchmark::State &state) {
-	ensure_names();
 	const std::vector<Variant> keys = engine_values();
 	const std::vector<Variant> probes = engine_values();
 	HashMap<Variant, int, VariantHasher, VariantComparator> map;
@@ -162,7 +151,6 @@ void map_lookup_anchor(benchmark::State &state) {
 }
 
 void sort_texts_engine(benchmark::State &state) {
-	ensure_names();
 	std::vector<Variant> texts;
 	for (int i = 0; i < 64; i++) {
 		texts.push_back(Variant(String(WORDS[(i * 5) % 8]) + String::num_int64((i * 37) % 64)));

@@ -19,14 +19,6 @@ using AnchorValue = std::variant<std::monostate, bool, int64_t, double, Vec3, st
 
 constexpr int COUNT = 256;
 
-void ensure_operators() {
-	static bool ready = false;
-	if (!ready) {
-		Variant::register_operators();
-		ready = true;
-	}
-}
-
 enum class Kind {
 	INT,
 	FLOAT,
@@ -112,7 +104,6 @@ struct AnchorMultiply {
 };
 
 void run_engine(benchmark::State &p_state, Variant::Operator p_op, Kind p_kind) {
-	ensure_operators();
 	const std::vector<Variant> a = engine_values(p_kind, 1);
 	const std::vector<Variant> b = engine_values(p_kind, 3);
 	Variant result;
@@ -128,7 +119,6 @@ void run_engine(benchmark::State &p_state, Variant::Operator p_op, Kind p_kind) 
 }
 
 void run_validated(benchmark::State &p_state, Variant::Operator p_op, Kind p_kind) {
-	ensure_operators();
 	const std::vector<Variant> a = engine_values(p_kind, 1);
 	const std::vector<Variant> b = engine_values(p_kind, 3);
 	const ValidatedEvaluatorFunction evaluator = Variant::get_validated_operator_evaluator(p_op, a[0].get_type(), b[0].get_type());

@@ -15,15 +15,6 @@ namespace {
 
 constexpr int COUNT = 256;
 
-void ensure_tables() {
-	static bool ready = false;
-	if (!ready) {
-		StringName::setup();
-		Variant::register_types();
-		ready = true;
-	}
-}
-
 std::vector<Variant> engine_vectors() {
 	std::vector<Variant> values;
 	for (int i = 0; i < COUNT; i++) {
@@ -41,7 +32,6 @@ std::vector<Vector3> anchor_vectors() {
 }
 
 void member_get_engine(benchmark::State &state) {
-	ensure_tables();
 	const std::vector<Variant> values = engine_vectors();
 	const Variant::ValidatedGetter getter = Variant::get_member_validated_getter(Variant::VECTOR3, StringName("y"));
 	Variant result = 0.0;
@@ -67,7 +57,6 @@ void member_get_anchor(benchmark::State &state) {
 }
 
 void member_set_engine(benchmark::State &state) {
-	ensure_tables();
 	std::vector<Variant> values = engine_vectors();
 	const Variant::ValidatedSetter setter = Variant::get_member_validated_setter(Variant::VECTOR3, StringName("y"));
 	const Variant value = 2.5;
@@ -96,7 +85,6 @@ void member_set_anchor(benchmark::State &state) {
 }
 
 void iterate_protocol_engine(benchmark::State &state) {
-	ensure_tables();
 	Array array;
 	for (int i = 0; i < COUNT; i++) {
 		array.push_back(int64_t(i));

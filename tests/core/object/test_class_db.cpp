@@ -317,16 +317,25 @@ TEST_F(ClassDBTest, MethodListsFollowBindingOrderAndSkipPropertyAccessors) {
 	ClassDB::get_method_list("CDBBase", &without_accessors, true, true);
 	EXPECT_EQ(method_names(without_accessors), (std::vector<std::string>{ "_compute", "add", "set_slot", "get_slot", "try_free_self", "sum_all" }));
 
+	// Object's own methods close every inherited list.
+	List<MethodInfo> object_methods;
+	ClassDB::get_method_list("Object", &object_methods, true);
+	const std::vector<std::string> object_names = method_names(object_methods);
+
 	List<MethodInfo> inherited;
 	ClassDB::get_method_list("CDBLeaf", &inherited);
-	EXPECT_EQ(method_names(inherited), (std::vector<std::string>{ "leaf_only", "twice", "_compute", "set_speed", "get_speed", "add", "set_slot", "get_slot", "get_label", "try_free_self", "sum_all" }));
+	std::vector<std::string> expected_inherited = { "leaf_only", "twice", "_compute", "set_speed", "get_speed", "add", "set_slot", "get_slot", "get_label", "try_free_self", "sum_all" };
+	expected_inherited.insert(expected_inherited.end(), object_names.begin(), object_names.end());
+	EXPECT_EQ(method_names(inherited), expected_inherited);
 
 	// A disabled class contributes nothing; its ancestors still do.
 	ClassDB::set_class_enabled("CDBDerived", false);
 	List<MethodInfo> skipping;
 	ClassDB::get_method_list("CDBLeaf", &skipping);
 	ClassDB::set_class_enabled("CDBDerived", true);
-	EXPECT_EQ(method_names(skipping), (std::vector<std::string>{ "leaf_only", "_compute", "set_speed", "get_speed", "add", "set_slot", "get_slot", "get_label", "try_free_self", "sum_all" }));
+	std::vector<std::string> expected_skipping = { "leaf_only", "_compute", "set_speed", "get_speed", "add", "set_slot", "get_slot", "get_label", "try_free_self", "sum_all" };
+	expected_skipping.insert(expected_skipping.end(), object_names.begin(), object_names.end());
+	EXPECT_EQ(method_names(skipping), expected_skipping);
 }
 
 TEST_F(ClassDBTest, MethodDescriptionsComeFromTheBinds) {
@@ -364,7 +373,13 @@ TEST_F(ClassDBTest, MethodDescriptionsComeFromTheBinds) {
 
 	List<MethodInfo> virtuals;
 	ClassDB::get_virtual_methods("CDBLeaf", &virtuals);
-	EXPECT_EQ(method_names(virtuals), std::vector<std::string>{ "_compute" });
+	// Object's script-overridable methods follow the class's own.
+	List<MethodInfo> object_virtuals;
+	ClassDB::get_virtual_methods("Object", &object_virtuals, true);
+	std::vector<std::string> expected_virtuals = { "_compute" };
+	const std::vector<std::string> object_virtual_names = method_names(object_virtuals);
+	expected_virtuals.insert(expected_virtuals.end(), object_virtual_names.begin(), object_virtual_names.end());
+	EXPECT_EQ(method_names(virtuals), expected_virtuals);
 }
 
 TEST_F(ClassDBTest, CompatibilityBindsAreFoundOnlyByTheirHash) {
@@ -691,7 +706,7 @@ TEST_F(ClassDBTest, ObjectPropertyListsNameEachClassBeforeItsProperties) {
 	for (const PropertyInfo &pi : list) {
 		names.push_back(text(pi.name));
 	}
-	EXPECT_EQ(names, (std::vector<std::string>{ "Object", "CDBBase", "speed", "Slots", "slot_0", "slot_1", "label", "CDBDerived", "metadata/note" }));
+	EXPECT_EQ(names, (std::vector<std::string>{ "Object", "CDBBase", "speed", "Slots", "slot_0", "slot_1", "label", "CDBDerived", "script", "metadata/note" }));
 
 	const PropertyInfo &category = *(++list.begin());
 	EXPECT_EQ(category.usage, uint32_t(PROPERTY_USAGE_CATEGORY));
@@ -714,7 +729,7 @@ TEST_F(ClassDBTest, ObjectPropertyListsNameEachClassBeforeItsProperties) {
 	for (const PropertyInfo &pi : counted_list) {
 		counted_names.push_back(text(pi.name));
 	}
-	EXPECT_EQ(counted_names, (std::vector<std::string>{ "Object", "RefCounted", "CDBCounted" }));
+	EXPECT_EQ(counted_names, (std::vector<std::string>{ "Object", "RefCounted", "CDBCounted", "script" }));
 }
 
 TEST_F(ClassDBTest, PropertyRegistrationChecksItsAccessors) {
@@ -807,7 +822,8 @@ TEST_F(ClassDBTest, ConstantsAndEnumerationsAreReadFromTheTypeRecord) {
 	EXPECT_EQ(texts(own), (std::vector<std::string>{ "MODE_A", "MODE_B", "FLAG_X", "LOOSE" }));
 	List<String> inherited;
 	ClassDB::get_integer_constant_list("CDBDerived", &inherited);
-	EXPECT_EQ(texts(inherited), (std::vector<std::string>{ "MODE_A", "MODE_B", "FLAG_X", "LOOSE", "DERIVED_ONLY" }));
+	// Object's constants come first.
+	EXPECT_EQ(texts(inherited), (std::vector<std::string>{ "NOTIFICATION_POSTINITIALIZE", "NOTIFICATION_PREDELETE", "NOTIFICATION_EXTENSION_RELOADED", "CONNECT_DEFERRED", "CONNECT_PERSIST", "CONNECT_ONE_SHOT", "CONNECT_REFERENCE_COUNTED", "CONNECT_APPEND_SOURCE_OBJECT", "MODE_A", "MODE_B", "FLAG_X", "LOOSE", "DERIVED_ONLY" }));
 
 	bool found = false;
 	EXPECT_EQ(ClassDB::get_integer_constant("CDBLeaf", "MODE_B", &found), 5);
@@ -821,7 +837,7 @@ TEST_F(ClassDBTest, ConstantsAndEnumerationsAreReadFromTheTypeRecord) {
 
 	List<StringName> enums;
 	ClassDB::get_enum_list("CDBBase", &enums);
-	EXPECT_EQ(texts(enums), (std::vector<std::string>{ "Mode", "Flags" }));
+	EXPECT_EQ(texts(enums), (std::vector<std::string>{ "ConnectFlags", "Mode", "Flags" }));
 	List<StringName> mode;
 	ClassDB::get_enum_constants("CDBLeaf", "Mode", &mode);
 	EXPECT_EQ(texts(mode), (std::vector<std::string>{ "MODE_A", "MODE_B" }));
@@ -847,7 +863,7 @@ TEST_F(ClassDBTest, SignalsAreInheritedAndNeverShadowed) {
 	EXPECT_EQ(method_names(own), std::vector<std::string>{ "doubled" });
 	List<MethodInfo> all;
 	ClassDB::get_signal_list("CDBLeaf", &all);
-	EXPECT_EQ(method_names(all), (std::vector<std::string>{ "speed_changed", "doubled" }));
+	EXPECT_EQ(method_names(all), (std::vector<std::string>{ "script_changed", "property_list_changed", "speed_changed", "doubled" }));
 
 	EXPECT_TRUE(ClassDB::class_has_signal("CDBLeaf", "speed_changed"));
 	EXPECT_FALSE(ClassDB::class_has_signal("CDBLeaf", "speed_changed", true));

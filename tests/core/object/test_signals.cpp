@@ -583,9 +583,10 @@ TEST_F(ObjectSignals, UserSignalRefusals) {
 	expect_report(cap, 2, "add_user_signal", "Condition \"signal_map.has(p_signal.name)\" is true.", "Trying to add already existing signal 'custom'.");
 	EXPECT_EQ(cap.reports().size(), 3u);
 
+	// Object's two signals, the class's two, then the user signal.
 	List<MethodInfo> signals;
 	source->get_signal_list(&signals);
-	ASSERT_EQ(signals.size(), 3);
+	ASSERT_EQ(signals.size(), 5);
 	EXPECT_EQ(signals.back()->get().arguments.size(), 1) << "the first description stays";
 	EXPECT_FALSE(source->has_user_signal("fired"));
 	EXPECT_TRUE(source->has_signal("fired"));
@@ -604,12 +605,14 @@ TEST_F(ObjectSignals, UserSignalsKeepTheirEntryAndAreListedAfterTheClassSignals)
 	EXPECT_TRUE(source->has_signal("spent"));
 	EXPECT_FALSE(source->has_signal("nope"));
 
+	// Object's two signals come first.
 	const Array list = source->_get_signal_list();
 	EXPECT_TRUE(list.is_typed());
-	ASSERT_EQ(list.size(), 3);
-	EXPECT_EQ(text(Dictionary(list[0])["name"]), "fired");
-	EXPECT_EQ(text(Dictionary(list[1])["name"]), "pinged");
-	const Dictionary spent = list[2];
+	ASSERT_EQ(list.size(), 5);
+	EXPECT_EQ(text(Dictionary(list[0])["name"]), "script_changed");
+	EXPECT_EQ(text(Dictionary(list[2])["name"]), "fired");
+	EXPECT_EQ(text(Dictionary(list[3])["name"]), "pinged");
+	const Dictionary spent = list[4];
 	EXPECT_EQ(text(spent["name"]), "spent");
 	const Array spent_args = spent["args"];
 	ASSERT_EQ(spent_args.size(), 1);
@@ -625,7 +628,7 @@ TEST_F(ObjectSignals, UserSignalsKeepTheirEntryAndAreListedAfterTheClassSignals)
 	// Without connections the user signal is still there.
 	EXPECT_TRUE(source->has_user_signal("spent"));
 	EXPECT_EQ(emit(source, "spent", 1.0), OK);
-	EXPECT_EQ(source->_get_signal_list().size(), 3);
+	EXPECT_EQ(source->_get_signal_list().size(), 5);
 	EXPECT_TRUE(cap.reports().empty());
 }
 

@@ -553,7 +553,8 @@ TEST(VariantCall, RecordQueries) {
 	EXPECT_EQ(listed[2], "nocasecmp_to");
 	EXPECT_EQ(listed.back(), "humanize_size");
 	EXPECT_EQ((int)listed.size() - 1, Variant::get_builtin_method_count(Variant::STRING));
-	EXPECT_EQ(Variant::get_builtin_method_count(Variant::STRING_NAME), Variant::get_builtin_method_count(Variant::STRING) - 6);
+	// The six static constructors and `hash` have no StringName form.
+	EXPECT_EQ(Variant::get_builtin_method_count(Variant::STRING_NAME), Variant::get_builtin_method_count(Variant::STRING) - 7);
 	EXPECT_EQ(Variant::get_builtin_method_count(Variant::INT), 0);
 	EXPECT_EQ(Variant::get_builtin_method_count(Variant::OBJECT), 0);
 }
