@@ -144,35 +144,35 @@ int smaz_decompress(const char *p_in, int p_in_len, char *p_out, int p_out_len) 
 	int out_pos = 0;
 	while (in_pos < p_in_len) {
 		const int marker = in[in_pos];
-		const char *piece;
-		int piece_len;
+		const char *chunk;
+		int chunk_len;
 		if (marker == VERBATIM_BYTE) {
 			if (in_pos + 2 > p_in_len) {
 				return -1;
 			}
-			piece = p_in + in_pos + 1;
-			piece_len = 1;
+			chunk = p_in + in_pos + 1;
+			chunk_len = 1;
 			in_pos += 2;
 		} else if (marker == VERBATIM_RUN) {
 			if (in_pos + 2 > p_in_len) {
 				return -1;
 			}
-			piece_len = in[in_pos + 1] + 1;
-			if (in_pos + 2 + piece_len > p_in_len) {
+			chunk_len = in[in_pos + 1] + 1;
+			if (in_pos + 2 + chunk_len > p_in_len) {
 				return -1;
 			}
-			piece = p_in + in_pos + 2;
-			in_pos += 2 + piece_len;
+			chunk = p_in + in_pos + 2;
+			in_pos += 2 + chunk_len;
 		} else {
-			piece = codebook[marker];
-			piece_len = (int)strlen(piece);
+			chunk = codebook[marker];
+			chunk_len = (int)strlen(chunk);
 			in_pos++;
 		}
-		if (out_pos + piece_len > p_out_len) {
+		if (out_pos + chunk_len > p_out_len) {
 			return p_out_len + 1;
 		}
-		memcpy(p_out + out_pos, piece, piece_len);
-		out_pos += piece_len;
+		memcpy(p_out + out_pos, chunk, chunk_len);
+		out_pos += chunk_len;
 	}
 	return out_pos;
 }
