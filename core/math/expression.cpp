@@ -591,34 +591,55 @@ Variant::Operator _binary_operator_of(Expression::TokenType p_kind) {
 
 } // namespace
 
-bool Expression::_parse_arguments(Vector<ENode *> &r_arguments) {
+// Reads the next token: the list's closing token ends the list, any other
+// token is put back for the element that it starts.
+bool Expression::_read_list_close(TokenType p_close, bool &r_closed) {
 	ExpressionToken tk;
+	const int32_t saved = read_position;
+	_get_token(tk);
+	if (error_set) {
+		return false;
+	}
+	r_closed = tk.kind == p_close;
+	if (!r_closed) {
+		read_position = saved;
+	}
+	return true;
+}
+
+// After an element: a comma goes on to the next element; the closing token
+// is put back so that the next _read_list_close ends the list.
+bool Expression::_read_list_separator(TokenType p_close, const char *p_error) {
+	ExpressionToken tk;
+	const int32_t before_separator = read_position;
+	_get_token(tk);
+	if (error_set) {
+		return false;
+	}
+	if (tk.kind == p_close) {
+		read_position = before_separator;
+	} else if (tk.kind != TK_COMMA) {
+		set_parse_error(p_error);
+		return false;
+	}
+	return true;
+}
+
+bool Expression::_parse_arguments(Vector<ENode *> &r_arguments) {
 	while (true) {
-		const int32_t saved = read_position;
-		_get_token(tk);
-		if (error_set) {
+		bool closed = false;
+		if (!_read_list_close(TK_PARENTHESIS_CLOSE, closed)) {
 			return false;
 		}
-		if (tk.kind == TK_PARENTHESIS_CLOSE) {
+		if (closed) {
 			return true;
 		}
-		read_position = saved;
-
 		ENode *argument = _parse_expression();
 		if (argument == nullptr) {
 			return false;
 		}
 		r_arguments.push_back(argument);
-
-		const int32_t before_separator = read_position;
-		_get_token(tk);
-		if (error_set) {
-			return false;
-		}
-		if (tk.kind == TK_PARENTHESIS_CLOSE) {
-			read_position = before_separator;
-		} else if (tk.kind != TK_COMMA) {
-			set_parse_error("Expected ',' or ')'");
+		if (!_read_list_separator(TK_PARENTHESIS_CLOSE, "Expected ',' or ')'")) {
 			return false;
 		}
 	}
@@ -653,15 +674,13 @@ Expression::ENode *Expression::_parse_expression() {
 			case TK_CURLY_BRACKET_OPEN: {
 				DictionaryNode *dn = alloc_node<DictionaryNode>();
 				while (true) {
-					const int32_t saved = read_position;
-					_get_token(tk);
-					if (error_set) {
+					bool closed = false;
+					if (!_read_list_close(TK_CURLY_BRACKET_CLOSE, closed)) {
 						return nullptr;
 					}
-					if (tk.kind == TK_CURLY_BRACKET_CLOSE) {
+					if (closed) {
 						break;
 					}
-					read_position = saved;
 
 					ENode *key = _parse_expression();
 					if (key == nullptr) {
@@ -684,15 +703,7 @@ Expression::ENode *Expression::_parse_expression() {
 					}
 					dn->entries.push_back(value);
 
-					const int32_t before_separator = read_position;
-					_get_token(tk);
-					if (error_set) {
-						return nullptr;
-					}
-					if (tk.kind == TK_CURLY_BRACKET_CLOSE) {
-						read_position = before_separator;
-					} else if (tk.kind != TK_COMMA) {
-						set_parse_error("Expected ',' or '}'");
+					if (!_read_list_separator(TK_CURLY_BRACKET_CLOSE, "Expected ',' or '}'")) {
 						return nullptr;
 					}
 				}
@@ -701,15 +712,13 @@ Expression::ENode *Expression::_parse_expression() {
 			case TK_BRACKET_OPEN: {
 				ArrayNode *an = alloc_node<ArrayNode>();
 				while (true) {
-					const int32_t saved = read_position;
-					_get_token(tk);
-					if (error_set) {
+					bool closed = false;
+					if (!_read_list_close(TK_BRACKET_CLOSE, closed)) {
 						return nullptr;
 					}
-					if (tk.kind == TK_BRACKET_CLOSE) {
+					if (closed) {
 						break;
 					}
-					read_position = saved;
 
 					ENode *element = _parse_expression();
 					if (element == nullptr) {
@@ -717,15 +726,7 @@ Expression::ENode *Expression::_parse_expression() {
 					}
 					an->elements.push_back(element);
 
-					const int32_t before_separator = read_position;
-					_get_token(tk);
-					if (error_set) {
-						return nullptr;
-					}
-					if (tk.kind == TK_BRACKET_CLOSE) {
-						read_position = before_separator;
-					} else if (tk.kind != TK_COMMA) {
-						set_parse_error("Expected ',' or ']'");
+					if (!_read_list_separator(TK_BRACKET_CLOSE, "Expected ',' or ']'")) {
 						return nullptr;
 					}
 				}

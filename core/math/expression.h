@@ -195,6 +195,10 @@ private:
 
 	ENode *_parse_expression();
 	bool _parse_arguments(Vector<ENode *> &r_arguments);
+	// The two steps of every bracketed list (arguments, arrays,
+	// dictionaries). Each gives false once an error is set.
+	bool _read_list_close(TokenType p_close, bool &r_closed);
+	bool _read_list_separator(TokenType p_close, const char *p_error);
 	bool _tree_exceeds_depth(const ENode *p_root) const;
 
 	// True on failure, with r_error_str set.

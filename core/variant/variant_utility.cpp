@@ -131,10 +131,21 @@ static Variant::Type utility_no_argument_type(int p_arg) {
 	return Variant::NIL;
 }
 
-template <typename R>
-static void utility_fill_result_info(UtilityFunctionEntry &r_entry) {
-	r_entry.returns_value = !std::is_void_v<R>;
-	r_entry.return_type = UtilityRetType<R>::TYPE;
+// The entry of one binding: its three call paths, its shape, and the
+// result information that its return type R gives.
+template <typename Bind, typename R>
+static UtilityFunctionEntry utility_make_entry(bool p_vararg, int p_argcount, Variant::Type (*p_argument_type_of)(int), int p_category) {
+	UtilityFunctionEntry e;
+	e.variant_call = Bind::variant_call;
+	e.validated_call = Bind::validated_call;
+	e.pointer_call = Bind::pointer_call;
+	e.is_vararg = p_vararg;
+	e.argcount = p_argcount;
+	e.argument_type_of = p_argument_type_of;
+	e.returns_value = !std::is_void_v<R>;
+	e.return_type = UtilityRetType<R>::TYPE;
+	e.category = p_category;
+	return e;
 }
 
 // A function whose parameters are typed values (or Variants taken as they
@@ -202,16 +213,7 @@ struct UtilityBindTyped<F, R (*)(P...)> {
 	}
 
 	static UtilityFunctionEntry make(int p_category) {
-		UtilityFunctionEntry e;
-		e.variant_call = variant_call;
-		e.validated_call = validated_call;
-		e.pointer_call = pointer_call;
-		e.is_vararg = false;
-		e.argcount = ARGC;
-		e.argument_type_of = argument_type_of;
-		utility_fill_result_info<R>(e);
-		e.category = p_category;
-		return e;
+		return utility_make_entry<UtilityBindTyped, R>(false, ARGC, argument_type_of, p_category);
 	}
 };
 
@@ -248,16 +250,7 @@ struct UtilityBindChecked<F, R (*)(P...)> {
 	}
 
 	static UtilityFunctionEntry make(int p_category) {
-		UtilityFunctionEntry e;
-		e.variant_call = variant_call;
-		e.validated_call = validated_call;
-		e.pointer_call = pointer_call;
-		e.is_vararg = false;
-		e.argcount = ARGC;
-		e.argument_type_of = utility_no_argument_type;
-		utility_fill_result_info<R>(e);
-		e.category = p_category;
-		return e;
+		return utility_make_entry<UtilityBindChecked, R>(false, ARGC, utility_no_argument_type, p_category);
 	}
 };
 
@@ -307,16 +300,7 @@ struct UtilityBindVararg<F, R (*)(const Variant **, int, Callable::CallError &)>
 	}
 
 	static UtilityFunctionEntry make(int p_argcount, int p_category) {
-		UtilityFunctionEntry e;
-		e.variant_call = variant_call;
-		e.validated_call = validated_call;
-		e.pointer_call = pointer_call;
-		e.is_vararg = true;
-		e.argcount = p_argcount;
-		e.argument_type_of = utility_no_argument_type;
-		utility_fill_result_info<R>(e);
-		e.category = p_category;
-		return e;
+		return utility_make_entry<UtilityBindVararg, R>(true, p_argcount, utility_no_argument_type, p_category);
 	}
 };
 
