@@ -236,6 +236,17 @@ void WorkerThreadPool::_release_task(Task *p_task) {
 	task_records.free(p_task);
 }
 
+bool WorkerThreadPool::_group_user_done(Group *p_group) {
+	// task_count workers and one waiter: the last of them sees the count
+	// of the others.
+	if (p_group->users_done.fetch_add(1) != p_group->task_count) {
+		return false;
+	}
+	PoolLock lock(pool_mutex.native());
+	group_records.free(p_group);
+	return true;
+}
+
 void WorkerThreadPool::_release_task_if_unused(Task *p_task) {
 	// A waiter that returns without completion (the pool shuts down) leaves
 	// the record to stop_threads: the task may still be running elsewhere.
@@ -353,12 +364,7 @@ void WorkerThreadPool::_run_group_elements(Task *p_task, PoolLock &p_lock) {
 
 	// The worker tasks and the one waiter are the group's users; the last
 	// one to finish releases it.
-	const uint32_t users = group->task_count;
-	if (group->users_done.fetch_add(1) == users) {
-		p_lock.lock();
-		group_records.free(group);
-		p_lock.unlock();
-	}
+	_group_user_done(group);
 
 	p_lock.lock();
 	_release_task(p_task);
@@ -705,11 +711,7 @@ void WorkerThreadPool::wait_for_group_task_completion(GroupID p_group) {
 		groups.erase(p_group);
 	}
 
-	const uint32_t users = group->task_count;
-	if (group->users_done.fetch_add(1) == users) {
-		PoolLock lock(pool_mutex.native());
-		group_records.free(group);
-	}
+	_group_user_done(group);
 }
 
 // Queries.
@@ -811,14 +813,29 @@ void WorkerThreadPool::stop_threads() {
 			_release_task(E.value);
 		}
 		tasks.clear();
-		// What is left queued belongs to groups: those records are in no map.
-		while (!ready_queue.is_empty()) {
-			_release_task(ready_queue.first);
-		}
-		while (!parked_queue.is_empty()) {
-			_release_task(parked_queue.first);
-		}
 		thread_index_by_id.clear();
+	}
+
+	// What is left queued belongs to groups: those records are in no map.
+	// A worker task that never ran is still one of its group's users, or
+	// the group record would outlive the pool.
+	for (TaskQueue *queue : { &ready_queue, &parked_queue }) {
+		while (true) {
+			Task *task;
+			{
+				PoolLock lock(pool_mutex.native());
+				task = queue->first;
+				if (!task) {
+					break;
+				}
+				queue->remove(task);
+			}
+			if (task->group) {
+				_group_user_done(task->group);
+			}
+			PoolLock lock(pool_mutex.native());
+			task_records.free(task);
+		}
 	}
 	threads.clear();
 }

@@ -201,6 +201,10 @@ private:
 	void _wake_threads(PoolThread *p_own, uint32_t p_to_run, uint32_t p_to_promote);
 	bool _promote_parked_task();
 	void _release_task(Task *p_task);
+	// One user of a group (a worker task or its waiter) is done with it; the
+	// last one frees the record. True when this call freed it. Takes the
+	// pool lock only to free.
+	bool _group_user_done(Group *p_group);
 	void _release_task_if_unused(Task *p_task);
 
 	// Runs on whichever thread takes the task; called without pool_mutex.
