@@ -1,5 +1,8 @@
 #include "core/extension/extension_api_dump.h"
 
+#include "core/config/engine.h"
+#include "core/core_constants.h"
+#include "core/doc/doc_data.h"
 #include "core/error/error_macros.h"
 #include "core/io/file_access.h"
 #include "core/io/json.h"
@@ -55,6 +58,92 @@ static Array _hash_array(const Vector<uint32_t> &p_hashes) {
 		array.push_back((int64_t)hash);
 	}
 	return array;
+}
+
+// Documentation.
+
+static NRExtensionAPIDump::DocDataSource _doc_data_source = nullptr;
+
+void NRExtensionAPIDump::set_doc_data_source(DocDataSource p_source) {
+	_doc_data_source = p_source;
+}
+
+// The reference keeps descriptions as written in its files: indented and
+// possibly with carriage returns.
+String NRExtensionAPIDump::clean_doc_description(const String &p_description) {
+	return p_description.dedent().remove_char('\r').strip_edges();
+}
+
+// Puts "description" from the first entry of the documented list with the
+// same name; nothing when there is no documentation or no such entry.
+template <typename T>
+static void _describe(Dictionary &r_dict, const DocData::ClassDoc *p_doc, Vector<T> DocData::ClassDoc::*p_list, const String &p_name) {
+	if (p_doc == nullptr) {
+		return;
+	}
+	for (const T &entry : p_doc->*p_list) {
+		if (entry.name == p_name) {
+			r_dict["description"] = NRExtensionAPIDump::clean_doc_description(entry.description);
+			return;
+		}
+	}
+}
+
+static void _describe_enum(Dictionary &r_dict, const DocData::ClassDoc *p_doc, const String &p_enum) {
+	if (p_doc == nullptr) {
+		return;
+	}
+	const DocData::EnumDoc *doc = p_doc->enums.getptr(p_enum);
+	if (doc) {
+		r_dict["description"] = NRExtensionAPIDump::clean_doc_description(doc->description);
+	}
+}
+
+static void _describe_class(Dictionary &r_dict, const DocData::ClassDoc *p_doc) {
+	if (p_doc == nullptr) {
+		return;
+	}
+	r_dict["brief_description"] = NRExtensionAPIDump::clean_doc_description(p_doc->brief_description);
+	r_dict["description"] = NRExtensionAPIDump::clean_doc_description(p_doc->description);
+}
+
+// Operators are documented as "operator <name>"; a binary one also by the
+// type of its right operand, its first documented argument.
+static void _describe_operator(Dictionary &r_dict, const DocData::ClassDoc *p_doc, const String &p_name, bool p_unary, const String &p_right_type) {
+	if (p_doc == nullptr) {
+		return;
+	}
+	const String doc_name = "operator " + p_name;
+	for (const DocData::MethodDoc &op : p_doc->operators) {
+		if (op.name != doc_name) {
+			continue;
+		}
+		if (p_unary || (!op.arguments.is_empty() && op.arguments[0].type == p_right_type)) {
+			r_dict["description"] = NRExtensionAPIDump::clean_doc_description(op.description);
+			return;
+		}
+	}
+}
+
+// Constructors have no names: they are told apart by their argument types.
+static void _describe_constructor(Dictionary &r_dict, const DocData::ClassDoc *p_doc, const Array &p_arguments) {
+	if (p_doc == nullptr) {
+		return;
+	}
+	for (const DocData::MethodDoc &constructor : p_doc->constructors) {
+		if (constructor.arguments.size() != p_arguments.size()) {
+			continue;
+		}
+		bool matches = true;
+		for (int i = 0; i < p_arguments.size() && matches; i++) {
+			const Dictionary arg = p_arguments[i];
+			matches = constructor.arguments[i].type == String(arg["type"]);
+		}
+		if (matches) {
+			r_dict["description"] = NRExtensionAPIDump::clean_doc_description(constructor.description);
+			return;
+		}
+	}
 }
 
 String NRExtensionAPIDump::builtin_type_name(Variant::Type p_type) {
@@ -287,7 +376,7 @@ static Array _make_builtin_class_member_offsets() {
 	return result;
 }
 
-static Array _make_utility_functions() {
+static Array _make_utility_functions(const DocData::ClassDoc *p_global_doc) {
 	static const char *const categories[] = { "math", "random", "general" };
 
 	Array result;
@@ -318,6 +407,7 @@ static Array _make_utility_functions() {
 		if (!arguments.is_empty()) {
 			func["arguments"] = arguments;
 		}
+		_describe(func, p_global_doc, &DocData::ClassDoc::methods, String(name));
 		result.push_back(func);
 	}
 	return result;
@@ -327,7 +417,7 @@ static bool _is_unary_operator(int p_op) {
 	return p_op == Variant::OP_NEGATE || p_op == Variant::OP_POSITIVE || p_op == Variant::OP_BIT_NEGATE || p_op == Variant::OP_NOT;
 }
 
-static Array _make_builtin_classes() {
+static Array _make_builtin_classes(const DocData *p_docs) {
 	Array result;
 	for (int i = 0; i < Variant::VARIANT_MAX; i++) {
 		if (i == Variant::OBJECT) {
@@ -342,6 +432,13 @@ static Array _make_builtin_classes() {
 		}
 		d["is_keyed"] = Variant::is_keyed(type);
 
+		const DocData::ClassDoc *builtin_doc = nullptr;
+		if (p_docs && type != Variant::NIL) {
+			const String type_name = Variant::get_type_name(type);
+			builtin_doc = p_docs->class_list.getptr(type_name);
+			CRASH_COND_MSG(!builtin_doc, vformat("Could not find '%s' in DocData.", type_name));
+		}
+
 		{
 			List<StringName> member_names;
 			Variant::get_member_list(type, &member_names);
@@ -350,6 +447,7 @@ static Array _make_builtin_classes() {
 				Dictionary member;
 				member["name"] = String(member_name);
 				member["type"] = NRExtensionAPIDump::builtin_type_name(Variant::get_member_type(type, member_name));
+				_describe(member, builtin_doc, &DocData::ClassDoc::properties, String(member_name));
 				members.push_back(member);
 			}
 			if (!members.is_empty()) {
@@ -357,8 +455,51 @@ static Array _make_builtin_classes() {
 			}
 		}
 
-		// The built-in types register no constants or enumerations yet, so
-		// "constants" and "enums" are never written.
+		{
+			List<StringName> constant_names;
+			Variant::get_constants_for_type(type, &constant_names);
+			Array constants;
+			for (const StringName &constant_name : constant_names) {
+				Dictionary constant;
+				constant["name"] = String(constant_name);
+				const Variant value = Variant::get_constant_value(type, constant_name);
+				constant["type"] = NRExtensionAPIDump::builtin_type_name(value.get_type());
+				constant["value"] = _variant_text(value);
+				_describe(constant, builtin_doc, &DocData::ClassDoc::constants, String(constant_name));
+				constants.push_back(constant);
+			}
+			if (!constants.is_empty()) {
+				d["constants"] = constants;
+			}
+		}
+
+		{
+			List<StringName> enum_names;
+			Variant::get_enums_for_type(type, &enum_names);
+			Array enums;
+			for (const StringName &enum_name : enum_names) {
+				Dictionary enum_entry;
+				enum_entry["name"] = String(enum_name);
+				List<StringName> member_names;
+				Variant::get_enumerations_for_enum(type, enum_name, &member_names);
+				Array values;
+				for (const StringName &member_name : member_names) {
+					Dictionary value;
+					value["name"] = String(member_name);
+					value["value"] = Variant::get_enum_value(type, enum_name, member_name);
+					_describe(value, builtin_doc, &DocData::ClassDoc::constants, String(member_name));
+					values.push_back(value);
+				}
+				_describe_enum(enum_entry, builtin_doc, String(enum_name));
+				if (!values.is_empty()) {
+					enum_entry["values"] = values;
+				}
+				enums.push_back(enum_entry);
+			}
+			if (!enums.is_empty()) {
+				d["enums"] = enums;
+			}
+		}
 
 		{
 			Array operators;
@@ -374,6 +515,7 @@ static Array _make_builtin_classes() {
 						entry["right_type"] = NRExtensionAPIDump::builtin_type_name(Variant::Type(r));
 					}
 					entry["return_type"] = NRExtensionAPIDump::builtin_type_name(return_type);
+					_describe_operator(entry, builtin_doc, Variant::get_operator_name(Variant::Operator(op)), _is_unary_operator(op), NRExtensionAPIDump::builtin_type_name(Variant::Type(r)));
 					operators.push_back(entry);
 				}
 			}
@@ -417,6 +559,7 @@ static Array _make_builtin_classes() {
 				if (!arguments.is_empty()) {
 					method["arguments"] = arguments;
 				}
+				_describe(method, builtin_doc, &DocData::ClassDoc::methods, String(method_name));
 				methods.push_back(method);
 			}
 			if (!methods.is_empty()) {
@@ -441,6 +584,7 @@ static Array _make_builtin_classes() {
 				if (!arguments.is_empty()) {
 					constructor["arguments"] = arguments;
 				}
+				_describe_constructor(constructor, builtin_doc, arguments);
 				constructors.push_back(constructor);
 			}
 			if (!constructors.is_empty()) {
@@ -449,6 +593,7 @@ static Array _make_builtin_classes() {
 		}
 
 		d["has_destructor"] = Variant::has_destructor(type);
+		_describe_class(d, builtin_doc);
 		result.push_back(d);
 	}
 	return result;
@@ -531,7 +676,7 @@ static Dictionary _make_bound_method(const StringName &p_class, const MethodBind
 	return d;
 }
 
-static Dictionary _make_class(const StringName &p_class) {
+static Dictionary _make_class(const StringName &p_class, const DocData *p_docs) {
 	static const char *const api_names[] = { "core", "editor", "extension", "editor_extension" };
 
 	Dictionary d;
@@ -547,6 +692,12 @@ static Dictionary _make_class(const StringName &p_class) {
 	ERR_FAIL_UNSIGNED_INDEX_V((uint32_t)api, 4u, d);
 	d["api_type"] = api_names[api];
 
+	const DocData::ClassDoc *class_doc = nullptr;
+	if (p_docs) {
+		class_doc = p_docs->class_list.getptr(String(p_class));
+		CRASH_COND_MSG(!class_doc, vformat("Could not find '%s' in DocData.", String(p_class)));
+	}
+
 	{
 		List<String> constant_names;
 		ClassDB::get_integer_constant_list(p_class, &constant_names, true);
@@ -558,6 +709,7 @@ static Dictionary _make_class(const StringName &p_class) {
 			Dictionary constant;
 			constant["name"] = constant_name;
 			constant["value"] = ClassDB::get_integer_constant(p_class, constant_name);
+			_describe(constant, class_doc, &DocData::ClassDoc::constants, constant_name);
 			constants.push_back(constant);
 		}
 		if (!constants.is_empty()) {
@@ -580,9 +732,11 @@ static Dictionary _make_class(const StringName &p_class) {
 				Dictionary value;
 				value["name"] = String(value_name);
 				value["value"] = ClassDB::get_integer_constant(p_class, value_name);
+				_describe(value, class_doc, &DocData::ClassDoc::constants, String(value_name));
 				values.push_back(value);
 			}
 			e["values"] = values;
+			_describe_enum(e, class_doc, String(enum_name));
 			enums.push_back(e);
 		}
 		if (!enums.is_empty()) {
@@ -596,7 +750,9 @@ static Dictionary _make_class(const StringName &p_class) {
 		Array methods;
 		for (const MethodInfo &info : method_list) {
 			if ((info.flags & METHOD_FLAG_VIRTUAL) && !(info.flags & METHOD_FLAG_OBJECT_CORE)) {
-				methods.push_back(_make_virtual_method(p_class, info));
+				Dictionary method = _make_virtual_method(p_class, info);
+				_describe(method, class_doc, &DocData::ClassDoc::methods, info.name);
+				methods.push_back(method);
 				continue;
 			}
 			if (info.flags & METHOD_FLAG_VIRTUAL) {
@@ -607,7 +763,9 @@ static Dictionary _make_class(const StringName &p_class) {
 			}
 			const MethodBind *method = ClassDB::get_method(p_class, info.name);
 			if (method) {
-				methods.push_back(_make_bound_method(p_class, method));
+				Dictionary bound = _make_bound_method(p_class, method);
+				_describe(bound, class_doc, &DocData::ClassDoc::methods, info.name);
+				methods.push_back(bound);
 			}
 		}
 		if (!methods.is_empty()) {
@@ -632,6 +790,7 @@ static Dictionary _make_class(const StringName &p_class) {
 			if (!arguments.is_empty()) {
 				signal["arguments"] = arguments;
 			}
+			_describe(signal, class_doc, &DocData::ClassDoc::signals, info.name);
 			signals.push_back(signal);
 		}
 		if (!signals.is_empty()) {
@@ -668,16 +827,18 @@ static Dictionary _make_class(const StringName &p_class) {
 			if (index != -1) {
 				property["index"] = index;
 			}
+			_describe(property, class_doc, &DocData::ClassDoc::properties, info.name);
 			properties.push_back(property);
 		}
 		if (!properties.is_empty()) {
 			d["properties"] = properties;
 		}
 	}
+	_describe_class(d, class_doc);
 	return d;
 }
 
-static Array _make_classes() {
+static Array _make_classes(const DocData *p_docs) {
 	LocalVector<StringName> class_list;
 	ClassDB::get_class_list(class_list);
 	Array result;
@@ -685,7 +846,7 @@ static Array _make_classes() {
 		if (!ClassDB::is_class_exposed(class_name)) {
 			continue;
 		}
-		result.push_back(_make_class(class_name));
+		result.push_back(_make_class(class_name, p_docs));
 	}
 	return result;
 }
@@ -710,25 +871,110 @@ static Array _make_native_structures() {
 	return result;
 }
 
-Dictionary NRExtensionAPIDump::generate_extension_api() {
+// A constant of an enumeration is listed only among that enumeration's
+// values; the enumerations follow the order in which their first constant
+// stands in the table.
+struct _GlobalEnumValue {
+	String name;
+	int64_t value = 0;
+};
+
+static void _make_global_constants_and_enums(Dictionary &r_api, const DocData::ClassDoc *p_global_doc) {
+	Array constants;
+	HashMap<String, List<_GlobalEnumValue>> enum_values;
+	HashMap<String, bool> enum_bitfields;
+	for (int i = 0; i < CoreConstants::get_global_constant_count(); i++) {
+		const String name = CoreConstants::get_global_constant_name(i);
+		const int64_t value = CoreConstants::get_global_constant_value(i);
+		const String enum_name = CoreConstants::get_global_constant_enum(i);
+		const bool is_bitfield = CoreConstants::is_global_constant_bitfield(i);
+		if (enum_name.is_empty()) {
+			Dictionary d;
+			d["name"] = name;
+			d["value"] = value;
+			d["is_bitfield"] = is_bitfield;
+			_describe(d, p_global_doc, &DocData::ClassDoc::constants, name);
+			constants.push_back(d);
+		} else {
+			enum_values[enum_name].push_back({ name, value });
+			enum_bitfields[enum_name] = is_bitfield;
+		}
+	}
+	r_api["global_constants"] = constants;
+
+	Array enums;
+	for (const KeyValue<String, List<_GlobalEnumValue>> &E : enum_values) {
+		Dictionary d;
+		d["name"] = E.key;
+		d["is_bitfield"] = enum_bitfields[E.key];
+		_describe_enum(d, p_global_doc, E.key);
+		Array values;
+		for (const _GlobalEnumValue &F : E.value) {
+			Dictionary v;
+			v["name"] = F.name;
+			v["value"] = F.value;
+			_describe(v, p_global_doc, &DocData::ClassDoc::constants, F.name);
+			values.push_back(v);
+		}
+		d["values"] = values;
+		enums.push_back(d);
+	}
+	r_api["global_enums"] = enums;
+}
+
+// Editor-only singletons appear only while the editor hint is on.
+static Array _make_singletons() {
+	Array result;
+	const Engine *engine = Engine::get_singleton();
+	if (engine == nullptr) {
+		return result;
+	}
+	List<Engine::SingletonEntry> singletons;
+	engine->get_singleton_list(&singletons);
+	for (const Engine::SingletonEntry &s : singletons) {
+		Dictionary d;
+		d["name"] = String(s.name);
+		if (s.class_name != StringName()) {
+			d["type"] = String(s.class_name);
+		} else {
+			d["type"] = String(s.ptr->get_class_name());
+		}
+		result.push_back(d);
+	}
+	return result;
+}
+
+Dictionary NRExtensionAPIDump::generate_extension_api(bool p_include_docs) {
+	const DocData *docs = nullptr;
+	const DocData::ClassDoc *global_scope_doc = nullptr;
+	if (p_include_docs) {
+		ERR_FAIL_NULL_V_MSG(_doc_data_source, Dictionary(), "No class reference is available to describe the API.");
+		docs = _doc_data_source();
+		ERR_FAIL_NULL_V_MSG(docs, Dictionary(), "No class reference is available to describe the API.");
+		global_scope_doc = docs->class_list.getptr("@GlobalScope");
+		CRASH_COND_MSG(!global_scope_doc, "Could not find '@GlobalScope' in DocData.");
+	}
+
 	Dictionary api;
 	api["header"] = _make_header();
 	api["builtin_class_sizes"] = _make_builtin_class_sizes();
 	api["builtin_class_member_offsets"] = _make_builtin_class_member_offsets();
-	// The engine has no global constant table yet: both sections stay empty.
-	api["global_constants"] = Array();
-	api["global_enums"] = Array();
-	api["utility_functions"] = _make_utility_functions();
-	api["builtin_classes"] = _make_builtin_classes();
-	api["classes"] = _make_classes();
-	// "singletons" is written only when a singleton is listed, and the
-	// engine keeps no singleton list yet.
+	_make_global_constants_and_enums(api, global_scope_doc);
+	api["utility_functions"] = _make_utility_functions(global_scope_doc);
+	api["builtin_classes"] = _make_builtin_classes(docs);
+	api["classes"] = _make_classes(docs);
+	const Array singletons = _make_singletons();
+	if (!singletons.is_empty()) {
+		api["singletons"] = singletons;
+	}
 	api["native_structures"] = _make_native_structures();
 	return api;
 }
 
-void NRExtensionAPIDump::generate_extension_json_file(const String &p_path) {
-	const Dictionary api = generate_extension_api();
+void NRExtensionAPIDump::generate_extension_json_file(const String &p_path, bool p_include_docs) {
+	const Dictionary api = generate_extension_api(p_include_docs);
+	// Without its documentation the description is not written at all.
+	ERR_FAIL_COND(api.is_empty());
 	const String text = JSON::stringify(api, "\t", false, false) + "\n";
 	Ref<FileAccess> fa = FileAccess::open(p_path, FileAccess::WRITE);
 	ERR_FAIL_COND_MSG(fa.is_null(), vformat("Cannot open file '%s' for writing.", p_path));

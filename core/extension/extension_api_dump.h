@@ -6,6 +6,7 @@
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
 
+class DocData;
 struct PropertyInfo;
 
 // The description of everything the engine exposes to scripts and native
@@ -27,10 +28,20 @@ public:
 	// "Variant" for Nil, otherwise the built-in type's name.
 	static String builtin_type_name(Variant::Type p_type);
 
-	// The whole description of the running engine, keys in writing order.
-	static Dictionary generate_extension_api();
+	// Where the documentation mode gets the class reference: a function
+	// that regenerates it from the class database and returns it once it
+	// is complete. The help system registers it.
+	typedef const DocData *(*DocDataSource)();
+	static void set_doc_data_source(DocDataSource p_source);
+	// A description as written: common indentation, carriage returns and
+	// surrounding blanks removed.
+	static String clean_doc_description(const String &p_description);
+
+	// The whole description of the running engine, keys in writing order;
+	// with p_include_docs, with the descriptions of the class reference.
+	static Dictionary generate_extension_api(bool p_include_docs = false);
 	// Writes the description as tab-indented JSON, keys in order.
-	static void generate_extension_json_file(const String &p_path);
+	static void generate_extension_json_file(const String &p_path, bool p_include_docs = false);
 	// Checks a description written by an earlier version against the
 	// running engine: OK when every element it lists is still honoured.
 	static Error validate_extension_json_file(const String &p_path);

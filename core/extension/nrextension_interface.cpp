@@ -1,5 +1,6 @@
 #include "core/extension/nrextension_interface.h"
 
+#include "core/config/engine.h"
 #include "core/extension/nrextension.h"
 #include "core/extension/nrextension_special_compat_hashes.h"
 #include "core/extension/nrextension_script_instance.h"
@@ -545,6 +546,11 @@ static NRExtensionPtrKeyedChecker nrextension_variant_get_ptr_keyed_checker(NREx
 	return keyed_checker_thunks[p_type];
 }
 
+static void nrextension_variant_get_constant_value(NRExtensionVariantType p_type, NRExtensionConstStringNamePtr p_constant, NRExtensionUninitializedVariantPtr r_ret) {
+	const StringName constant = *reinterpret_cast<const StringName *>(p_constant);
+	memnew_placement(r_ret, Variant(Variant::get_constant_value((Variant::Type)p_type, constant)));
+}
+
 static NRExtensionPtrUtilityFunction nrextension_variant_get_ptr_utility_function(NRExtensionConstStringNamePtr p_function, NRExtensionInt p_hash) {
 	// One report per process: a binding built for another version would
 	// otherwise print one line per function.
@@ -857,6 +863,13 @@ static void nrextension_object_method_bind_ptrcall(NRExtensionMethodBindPtr p_me
 // refuses.
 static void nrextension_object_destroy(NRExtensionObjectPtr p_o) {
 	memdelete(reinterpret_cast<Object *>(p_o));
+}
+
+// An unknown name, or an editor-only singleton outside the editor, is
+// reported by the Engine and gives null.
+static NRExtensionObjectPtr nrextension_global_get_singleton(NRExtensionConstStringNamePtr p_name) {
+	const StringName name = *reinterpret_cast<const StringName *>(p_name);
+	return reinterpret_cast<NRExtensionObjectPtr>(Engine::get_singleton()->get_singleton_object(name));
 }
 
 static void *nrextension_object_get_instance_binding(NRExtensionObjectPtr p_o, void *p_token, const NRExtensionInstanceBindingCallbacks *p_callbacks) {
@@ -1220,7 +1233,7 @@ void NRExtension::setup_interface_functions() {
 	REGISTER_INTERFACE_FUNC(variant_get_ptr_keyed_setter, NRExtensionInterfaceVariantGetPtrKeyedSetter);
 	REGISTER_INTERFACE_FUNC(variant_get_ptr_keyed_getter, NRExtensionInterfaceVariantGetPtrKeyedGetter);
 	REGISTER_INTERFACE_FUNC(variant_get_ptr_keyed_checker, NRExtensionInterfaceVariantGetPtrKeyedChecker);
-	// variant_get_constant_value: waits for the built-in constant tables.
+	REGISTER_INTERFACE_FUNC(variant_get_constant_value, NRExtensionInterfaceVariantGetConstantValue);
 	REGISTER_INTERFACE_FUNC(variant_get_ptr_utility_function, NRExtensionInterfaceVariantGetPtrUtilityFunction);
 	REGISTER_INTERFACE_FUNC(string_new_with_latin1_chars, NRExtensionInterfaceStringNewWithLatin1Chars);
 	REGISTER_INTERFACE_FUNC(string_new_with_utf8_chars, NRExtensionInterfaceStringNewWithUtf8Chars);
@@ -1284,7 +1297,7 @@ void NRExtension::setup_interface_functions() {
 	REGISTER_INTERFACE_FUNC(object_method_bind_call, NRExtensionInterfaceObjectMethodBindCall);
 	REGISTER_INTERFACE_FUNC(object_method_bind_ptrcall, NRExtensionInterfaceObjectMethodBindPtrcall);
 	REGISTER_INTERFACE_FUNC(object_destroy, NRExtensionInterfaceObjectDestroy);
-	// global_get_singleton: waits for the Engine's singleton registry.
+	REGISTER_INTERFACE_FUNC(global_get_singleton, NRExtensionInterfaceGlobalGetSingleton);
 	REGISTER_INTERFACE_FUNC(object_get_instance_binding, NRExtensionInterfaceObjectGetInstanceBinding);
 	REGISTER_INTERFACE_FUNC(object_set_instance_binding, NRExtensionInterfaceObjectSetInstanceBinding);
 	REGISTER_INTERFACE_FUNC(object_free_instance_binding, NRExtensionInterfaceObjectFreeInstanceBinding);

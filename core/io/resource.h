@@ -60,6 +60,8 @@ public:
 
 private:
 	friend class ResourceCache;
+	// Walks and empties the translation-remapped list.
+	friend class ResourceLoader;
 
 	String name;
 	String path_cache;
@@ -184,6 +186,8 @@ class ResourceCache {
 	friend int resource_cache_count();
 	friend void clear_resource_cache();
 	friend class ResourceCacheTestAccess;
+	// Load tasks look up and publish a result under one hold of the lock.
+	friend class ResourceLoader;
 
 	// Insertion order is the order of the exit report and of the listing.
 	static inline HashMap<String, Resource *> resources;

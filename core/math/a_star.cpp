@@ -1,7 +1,9 @@
 #include "core/math/a_star.h"
 
+#include "core/extension/nrextension_class.h"
 #include "core/math/geometry_3d.h"
 #include "core/object/class_db.h"
+#include "core/object/script_instance.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/sort_array.h"
 
@@ -441,17 +443,142 @@ Vector<Vector3> AStar3D::_get_point_path_compat(int64_t p_from_id, int64_t p_to_
 	return get_point_path(p_from_id, p_to_id, false);
 }
 
-// Script and native-extension overrides of the three callbacks are resolved
-// by the object model, which does not dispatch them yet; the built-in
-// answers below are what every search uses until it does.
+namespace {
+
+// The three script-overridable callbacks, as both graph classes register
+// them: virtual and const, with the float results marked as 32-bit. The
+// extension lookup hashes the same descriptions, so an override is found
+// under the signature the API dump shows.
+MethodInfo filter_neighbor_info() {
+	MethodInfo info(Variant::BOOL, "_filter_neighbor", PropertyInfo(Variant::INT, ""), PropertyInfo(Variant::INT, ""));
+	info.flags = METHOD_FLAG_CONST;
+	return info;
+}
+
+MethodInfo cost_info(const char *p_name) {
+	MethodInfo info(Variant::FLOAT, p_name, PropertyInfo(Variant::INT, ""), PropertyInfo(Variant::INT, ""));
+	info.flags = METHOD_FLAG_CONST;
+	info.return_value_metadata = METHOD_ARG_METADATA_REAL_IS_FLOAT;
+	return info;
+}
+
+struct GraphCallback {
+	StringName name;
+	uint32_t hash = 0;
+};
+
+// Names and hashes are made once per process, on first use.
+const GraphCallback &filter_callback() {
+	static const GraphCallback callback{ StringName("_filter_neighbor"), filter_neighbor_info().signature_hash() };
+	return callback;
+}
+
+const GraphCallback &estimate_callback() {
+	static const GraphCallback callback{ StringName("_estimate_cost"), cost_info("_estimate_cost").signature_hash() };
+	return callback;
+}
+
+const GraphCallback &compute_callback() {
+	static const GraphCallback callback{ StringName("_compute_cost"), cost_info("_compute_cost").signature_hash() };
+	return callback;
+}
+
+// The script attached to the object answers first; a call that fails in
+// any way (the script lacks the method, say) is no answer.
+bool call_script_callback(const Object *p_object, const StringName &p_name, int64_t p_a, int64_t p_b, Variant &r_ret) {
+	ScriptInstance *instance = p_object->get_script_instance();
+	if (instance == nullptr) {
+		return false;
+	}
+	const Variant a = p_a;
+	const Variant b = p_b;
+	const Variant *args[2] = { &a, &b };
+	Callable::CallError ce;
+	Variant ret = instance->call(p_name, args, 2, ce);
+	if (ce.error != Callable::CallError::CALL_OK) {
+		return false;
+	}
+	r_ret = ret;
+	return true;
+}
+
+// Whether the lookup of the object's extension answered call data for
+// call_virtual_with_data rather than a function: the lookup prefers the
+// forms in this order.
+bool answers_call_data(const ObjectNRExtension *p_extension) {
+	if (!p_extension->call_virtual_with_data) {
+		return false;
+	}
+	return p_extension->get_virtual_call_data2 || (!p_extension->get_virtual2 && p_extension->get_virtual_call_data);
+}
+
+// Then a native extension's implementation, looked up once per object. The
+// ids go by pointer as 64-bit ints; r_ret receives the native answer.
+bool call_extension_callback(const Object *p_object, void *&r_cache, const GraphCallback &p_callback, int64_t p_a, int64_t p_b, void *r_ret) {
+	Object *object = const_cast<Object *>(p_object);
+	const ObjectNRExtension *extension = object->get_extension();
+	if (extension == nullptr || object->get_extension_instance() == nullptr) {
+		return false;
+	}
+	if (r_cache == nullptr) {
+		object->_nrvirtual_lookup_extension_method(p_callback.hash, r_cache, p_callback.name, false);
+	}
+	if (r_cache == reinterpret_cast<void *>(~uintptr_t(0))) {
+		return false;
+	}
+	const NRExtensionConstTypePtr args[2] = { &p_a, &p_b };
+	if (answers_call_data(extension)) {
+		extension->call_virtual_with_data(object->get_extension_instance(), &p_callback.name, r_cache, args, r_ret);
+	} else {
+		reinterpret_cast<NRExtensionClassCallVirtual>(r_cache)(object->get_extension_instance(), args, r_ret);
+	}
+	return true;
+}
+
+bool overridden_filter(const Object *p_object, void *&r_cache, int64_t p_from_id, int64_t p_neighbor_id, bool &r_skip) {
+	const GraphCallback &callback = filter_callback();
+	Variant ret;
+	if (call_script_callback(p_object, callback.name, p_from_id, p_neighbor_id, ret)) {
+		r_skip = ret.booleanize();
+		return true;
+	}
+	NRExtensionBool skip = 0;
+	if (call_extension_callback(p_object, r_cache, callback, p_from_id, p_neighbor_id, &skip)) {
+		r_skip = skip != 0;
+		return true;
+	}
+	return false;
+}
+
+bool overridden_cost(const Object *p_object, void *&r_cache, const GraphCallback &p_callback, int64_t p_a, int64_t p_b, real_t &r_cost) {
+	Variant ret;
+	if (call_script_callback(p_object, p_callback.name, p_a, p_b, ret)) {
+		r_cost = (real_t)ret.operator double();
+		return true;
+	}
+	double cost = 0;
+	if (call_extension_callback(p_object, r_cache, p_callback, p_a, p_b, &cost)) {
+		r_cost = (real_t)cost;
+		return true;
+	}
+	return false;
+}
+
+} // namespace
 
 bool AStar3D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const {
-	(void)p_from_id;
-	(void)p_neighbor_id;
+	bool skip = false;
+	if (overridden_filter(this, filter_override, p_from_id, p_neighbor_id, skip)) {
+		return skip;
+	}
 	return false;
 }
 
 real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
+	real_t cost = 0;
+	if (overridden_cost(this, estimate_override, estimate_callback(), p_from_id, p_end_id, cost)) {
+		return cost;
+	}
 	const Point *from_entry = _find_point(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, vformat("Can't estimate cost. Point with id: %d doesn't exist.", p_from_id));
 	const Point *end_entry = _find_point(p_end_id);
@@ -460,6 +587,10 @@ real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
 }
 
 real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
+	real_t cost = 0;
+	if (overridden_cost(this, compute_override, compute_callback(), p_from_id, p_to_id, cost)) {
+		return cost;
+	}
 	const Point *from_entry = _find_point(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, vformat("Can't compute cost. Point with id: %d doesn't exist.", p_from_id));
 	const Point *to_entry = _find_point(p_to_id);
@@ -473,22 +604,11 @@ AStar3D::~AStar3D() {
 
 namespace {
 
-// The three script-overridable callbacks, registered the same way by both
-// graph classes: virtual and const, with the float results marked as 32-bit.
+// Registered the same way by both graph classes.
 void bind_graph_callbacks(const StringName &p_class) {
-	MethodInfo filter(Variant::BOOL, "_filter_neighbor", PropertyInfo(Variant::INT, ""), PropertyInfo(Variant::INT, ""));
-	filter.flags = METHOD_FLAG_CONST;
-	ClassDB::add_virtual_method(p_class, filter, true, { "from_id", "neighbor_id" });
-
-	MethodInfo estimate(Variant::FLOAT, "_estimate_cost", PropertyInfo(Variant::INT, ""), PropertyInfo(Variant::INT, ""));
-	estimate.flags = METHOD_FLAG_CONST;
-	estimate.return_value_metadata = METHOD_ARG_METADATA_REAL_IS_FLOAT;
-	ClassDB::add_virtual_method(p_class, estimate, true, { "from_id", "end_id" });
-
-	MethodInfo compute(Variant::FLOAT, "_compute_cost", PropertyInfo(Variant::INT, ""), PropertyInfo(Variant::INT, ""));
-	compute.flags = METHOD_FLAG_CONST;
-	compute.return_value_metadata = METHOD_ARG_METADATA_REAL_IS_FLOAT;
-	ClassDB::add_virtual_method(p_class, compute, true, { "from_id", "to_id" });
+	ClassDB::add_virtual_method(p_class, filter_neighbor_info(), true, { "from_id", "neighbor_id" });
+	ClassDB::add_virtual_method(p_class, cost_info("_estimate_cost"), true, { "from_id", "end_id" });
+	ClassDB::add_virtual_method(p_class, cost_info("_compute_cost"), true, { "from_id", "to_id" });
 
 	ClassDB::add_property(p_class, PropertyInfo(Variant::BOOL, "neighbor_filter_enabled"), "set_neighbor_filter_enabled", "is_neighbor_filter_enabled");
 }
@@ -687,12 +807,18 @@ Vector<Vector2> AStar2D::_get_point_path_compat(int64_t p_from_id, int64_t p_to_
 }
 
 bool AStar2D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const {
-	(void)p_from_id;
-	(void)p_neighbor_id;
+	bool skip = false;
+	if (overridden_filter(this, filter_override, p_from_id, p_neighbor_id, skip)) {
+		return skip;
+	}
 	return false;
 }
 
 real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
+	real_t cost = 0;
+	if (overridden_cost(this, estimate_override, estimate_callback(), p_from_id, p_end_id, cost)) {
+		return cost;
+	}
 	const AStar3D::Point *from_entry = inner._find_point(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, vformat("Can't estimate cost. Point with id: %d doesn't exist.", p_from_id));
 	const AStar3D::Point *end_entry = inner._find_point(p_end_id);
@@ -701,6 +827,10 @@ real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
 }
 
 real_t AStar2D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
+	real_t cost = 0;
+	if (overridden_cost(this, compute_override, compute_callback(), p_from_id, p_to_id, cost)) {
+		return cost;
+	}
 	const AStar3D::Point *from_entry = inner._find_point(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, vformat("Can't compute cost. Point with id: %d doesn't exist.", p_from_id));
 	const AStar3D::Point *to_entry = inner._find_point(p_to_id);

@@ -80,6 +80,12 @@ class AStar3D : public RefCounted {
 	// The expanded point judged nearest to the goal by the last search.
 	Point *closest_point = nullptr;
 	bool neighbor_filter_enabled = false;
+	// A native extension's implementations of the three callbacks, looked up
+	// on first use: null until then, all ones when it has none. The object
+	// model clears them when the extension is reloaded.
+	mutable void *filter_override = nullptr;
+	mutable void *estimate_override = nullptr;
+	mutable void *compute_override = nullptr;
 
 	Point *_find_point(int64_t p_id) const;
 
@@ -153,6 +159,10 @@ class AStar2D : public RefCounted {
 	NRCLASS(AStar2D, RefCounted);
 
 	AStar3D inner;
+	// As in AStar3D: what is attached to this object decides, not the graph.
+	mutable void *filter_override = nullptr;
+	mutable void *estimate_override = nullptr;
+	mutable void *compute_override = nullptr;
 
 	bool run_search(AStar3D::Point *p_begin, AStar3D::Point *p_end, bool p_allow_partial_path);
 

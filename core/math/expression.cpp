@@ -1156,7 +1156,7 @@ bool Expression::_evaluate_call(ENode *p_node, const Array &p_inputs, Object *p_
 			r_ret = Variant();
 			Variant::call_utility_function(bifunc->function_name, &r_ret, args.pointers, args.count, ce);
 			if (ce.error != Callable::CallError::CALL_OK) {
-				r_error_str = "Builtin call failed: " + Variant::call_error_text(bifunc->function_name, args.pointers, args.count, ce);
+				r_error_str = "Builtin call failed: " + Variant::utility_call_error_text(bifunc->function_name, args.pointers, args.count, ce);
 				return true;
 			}
 		} break;

@@ -24,6 +24,7 @@ HashMap<StringName, StringName> ClassDB::resource_base_extensions;
 HashMap<StringName, HashMap<StringName, Variant>> ClassDB::default_values;
 HashSet<StringName> ClassDB::default_values_cached;
 HashMap<StringName, ClassDB::NativeStruct> ClassDB::native_structs;
+HashMap<StringName, ObjectNRExtension *> ClassDB::placeholder_extensions;
 ClassDB::APIType ClassDB::current_api = ClassDB::API_CORE;
 HashMap<uint32_t, uint32_t> ClassDB::api_hashes_cache;
 Array ClassDB::default_array_arg = Array::create_read_only();
@@ -833,6 +834,8 @@ Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require
 	Object *(*creation_func)(bool) = nullptr;
 	APIType api = API_NONE;
 	ObjectNRExtension *extension = nullptr;
+	bool is_runtime = false;
+	bool parent_constructible = false;
 	{
 		Lock lock(Lock::READ);
 		ClassInfo *ti = _find_instantiable_class(p_class, p_exposed_only);
@@ -845,6 +848,8 @@ Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require
 		creation_func = ti->creation_func;
 		api = ti->api;
 		extension = ti->nrextension;
+		is_runtime = ti->is_runtime;
+		parent_constructible = ti->inherits_ptr && ti->inherits_ptr->creation_func;
 	}
 
 	if (_is_editor_api(api) && !_is_editor_hint()) {
@@ -852,9 +857,17 @@ Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require
 		return nullptr;
 	}
 
-	// Only runtime classes of extensions become placeholders, and only in
-	// the editor; a real class is made whatever p_require_real_class says.
-	(void)p_require_real_class;
+	// A runtime class's code must not run while the editor edits a scene:
+	// the editor gets a placeholder that only keeps property values.
+	if (!p_require_real_class && is_runtime && _is_editor_hint()) {
+		if (extension ? (extension->create_instance3 || extension->create_instance || extension->create_instance2) : parent_constructible) {
+			ObjectNRExtension *placeholder = get_placeholder_extension(p_class);
+			return placeholder ? _instantiate_from_nrextension(placeholder, p_notify_postinitialize, p_return_referenced) : nullptr;
+		}
+		if (!extension) {
+			ERR_PRINT(vformat("Cannot make a placeholder instance of runtime class %s because its parent cannot be constructed.", p_class));
+		}
+	}
 
 	if (extension) {
 		if (extension->create_instance3 || extension->create_instance2) {
@@ -1552,6 +1565,11 @@ void ClassDB::cleanup() {
 		}
 	}
 
+	for (KeyValue<StringName, ObjectNRExtension *> &E : placeholder_extensions) {
+		memdelete(E.value);
+	}
+	placeholder_extensions.clear();
+
 	classes.clear();
 	resource_base_extensions.clear();
 	compat_classes.clear();
@@ -1590,6 +1608,200 @@ Object *ClassDB::_instantiate_from_nrextension(ObjectNRExtension *p_extension, b
 		}
 	}
 	ERR_FAIL_V_MSG(nullptr, vformat("Internal error; ObjectNRExtension of %s has neither create_instance2 nor create_instance3.", p_extension->class_name));
+}
+
+// Placeholders of runtime classes.
+
+// What a placeholder object keeps: its class and the values set so far.
+struct PlaceholderExtensionInstance {
+	StringName class_name;
+	HashMap<StringName, Variant> properties;
+
+	explicit PlaceholderExtensionInstance(const StringName &p_class_name) :
+			class_name(p_class_name) {}
+};
+
+bool ClassDB::_placeholder_knows_property(const StringName &p_class, const StringName &p_property) {
+	Lock lock(Lock::READ);
+	// The native ancestors' own properties are served by the native object.
+	for (const ClassInfo *ti = classes.getptr(p_class); ti; ti = ti->inherits_ptr) {
+		if (ti->property_setget.has(p_property)) {
+			return true;
+		}
+		if (!ti->inherits_ptr || !ti->inherits_ptr->is_runtime) {
+			break;
+		}
+	}
+	return false;
+}
+
+namespace {
+
+StringName placeholder_class_name(const void *p_class_userdata) {
+	const ClassDB::ClassInfo *ti = static_cast<const ClassDB::ClassInfo *>(p_class_userdata);
+	return ti->nrtype ? ti->nrtype->get_name() : StringName();
+}
+
+NRExtensionBool placeholder_instance_set(NRExtensionClassInstancePtr p_instance, NRExtensionConstStringNamePtr p_name, NRExtensionConstVariantPtr p_value) {
+	PlaceholderExtensionInstance *instance = static_cast<PlaceholderExtensionInstance *>(p_instance);
+	const StringName &name = *static_cast<const StringName *>(p_name);
+	if (!ClassDB::_placeholder_knows_property(instance->class_name, name)) {
+		return false;
+	}
+	instance->properties[name] = *static_cast<const Variant *>(p_value);
+	return true;
+}
+
+NRExtensionBool placeholder_instance_get(NRExtensionClassInstancePtr p_instance, NRExtensionConstStringNamePtr p_name, NRExtensionVariantPtr r_ret) {
+	PlaceholderExtensionInstance *instance = static_cast<PlaceholderExtensionInstance *>(p_instance);
+	const StringName &name = *static_cast<const StringName *>(p_name);
+	const Variant *value = instance->properties.getptr(name);
+	if (value) {
+		*static_cast<Variant *>(r_ret) = *value;
+		return true;
+	}
+	if (ClassDB::_placeholder_knows_property(instance->class_name, name)) {
+		*static_cast<Variant *>(r_ret) = ClassDB::class_get_default_property_value(instance->class_name, name);
+		return true;
+	}
+	return false;
+}
+
+const NRExtensionPropertyInfo *placeholder_instance_get_property_list(NRExtensionClassInstancePtr, uint32_t *r_count) {
+	*r_count = 0;
+	return nullptr;
+}
+
+void placeholder_instance_free_property_list(NRExtensionClassInstancePtr, const NRExtensionPropertyInfo *, uint32_t) {}
+
+NRExtensionBool placeholder_instance_property_can_revert(NRExtensionClassInstancePtr, NRExtensionConstStringNamePtr) {
+	return false;
+}
+
+NRExtensionBool placeholder_instance_property_get_revert(NRExtensionClassInstancePtr, NRExtensionConstStringNamePtr, NRExtensionVariantPtr) {
+	return false;
+}
+
+NRExtensionBool placeholder_instance_validate_property(NRExtensionClassInstancePtr, NRExtensionPropertyInfo *) {
+	return false;
+}
+
+void placeholder_instance_notification(NRExtensionClassInstancePtr, int32_t, NRExtensionBool) {}
+
+void placeholder_instance_to_string(NRExtensionClassInstancePtr, NRExtensionBool *r_is_valid, NRExtensionStringPtr) {
+	*r_is_valid = true;
+}
+
+void placeholder_instance_reference(NRExtensionClassInstancePtr) {}
+
+uint64_t placeholder_instance_get_rid(NRExtensionClassInstancePtr) {
+	return 0;
+}
+
+// No method of the class runs on a placeholder.
+NRExtensionClassCallVirtual placeholder_class_get_virtual(void *, NRExtensionConstStringNamePtr, uint32_t) {
+	return nullptr;
+}
+
+NRExtensionObjectPtr placeholder_class_create_instance(void *p_class_userdata, NRExtensionBool p_notify_postinitialize) {
+	const ClassDB::ClassInfo *ti = static_cast<const ClassDB::ClassInfo *>(p_class_userdata);
+	// The object is of the nearest ancestor whose code is the engine's own.
+	const ClassDB::ClassInfo *native_parent = ti->inherits_ptr;
+	while (native_parent && (native_parent->nrextension || native_parent->is_runtime)) {
+		native_parent = native_parent->inherits_ptr;
+	}
+	ERR_FAIL_NULL_V(native_parent, nullptr);
+	ERR_FAIL_NULL_V(native_parent->creation_func, nullptr);
+
+	const StringName class_name = placeholder_class_name(p_class_userdata);
+	ObjectNRExtension *record = ClassDB::get_placeholder_extension(class_name);
+	ERR_FAIL_NULL_V(record, nullptr);
+
+	Object *obj = native_parent->creation_func(p_notify_postinitialize);
+	if (obj->is_ref_counted()) {
+		static_cast<RefCounted *>(obj)->init_ref();
+	}
+	obj->set_extension(record, memnew(PlaceholderExtensionInstance(class_name)));
+	obj->refresh_type_record();
+	if (record->note_instance) {
+		record->note_instance(record->tracker_userdata, obj);
+	}
+	return (NRExtensionObjectPtr)obj;
+}
+
+void placeholder_class_free_instance(void *, NRExtensionClassInstancePtr p_instance) {
+	memdelete(static_cast<PlaceholderExtensionInstance *>(p_instance));
+}
+
+NRExtensionClassInstancePtr placeholder_class_recreate_instance(void *p_class_userdata, NRExtensionObjectPtr) {
+	return memnew(PlaceholderExtensionInstance(placeholder_class_name(p_class_userdata)));
+}
+
+} // namespace
+
+ObjectNRExtension *ClassDB::get_placeholder_extension(const StringName &p_class) {
+	ObjectNRExtension **existing = placeholder_extensions.getptr(p_class);
+	if (existing) {
+		return *existing;
+	}
+
+	ClassInfo *ti = nullptr;
+	{
+		Lock lock(Lock::READ);
+		ti = _find_instantiable_class(p_class, true);
+		ERR_FAIL_NULL_V_MSG(ti, nullptr, vformat("Cannot get class '%s'.", p_class));
+		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, vformat("Class '%s' is disabled.", p_class));
+	}
+
+	ObjectNRExtension *placeholder = memnew(ObjectNRExtension);
+	placeholder_extensions.insert(p_class, placeholder);
+
+	placeholder->is_runtime = true;
+	placeholder->is_placeholder = true;
+
+	if (ti->nrextension) {
+		const ObjectNRExtension *real = ti->nrextension;
+		placeholder->library = real->library;
+		placeholder->parent = real->parent;
+		placeholder->children = real->children;
+		placeholder->parent_class_name = real->parent_class_name;
+		placeholder->class_name = real->class_name;
+		placeholder->is_editor_class = real->is_editor_class;
+		placeholder->reloadable = real->reloadable;
+		placeholder->is_virtual = real->is_virtual;
+		placeholder->is_abstract = real->is_abstract;
+		placeholder->is_exposed = real->is_exposed;
+		placeholder->tracker_userdata = real->tracker_userdata;
+		placeholder->note_instance = real->note_instance;
+		placeholder->forget_instance = real->forget_instance;
+	} else {
+		placeholder->parent_class_name = (ti->nrtype && ti->nrtype->get_super_type()) ? ti->nrtype->get_super_type()->get_name() : StringName();
+		placeholder->class_name = ti->nrtype ? ti->nrtype->get_name() : StringName();
+		placeholder->is_editor_class = ti->api == API_EDITOR;
+		placeholder->is_virtual = ti->is_virtual;
+		placeholder->is_exposed = ti->exposed;
+	}
+
+	placeholder->set = &placeholder_instance_set;
+	placeholder->get = &placeholder_instance_get;
+	placeholder->get_property_list = &placeholder_instance_get_property_list;
+	placeholder->free_property_list2 = &placeholder_instance_free_property_list;
+	placeholder->property_can_revert = &placeholder_instance_property_can_revert;
+	placeholder->property_get_revert = &placeholder_instance_property_get_revert;
+	placeholder->validate_property = &placeholder_instance_validate_property;
+	placeholder->notification2 = &placeholder_instance_notification;
+	placeholder->to_string = &placeholder_instance_to_string;
+	placeholder->reference = &placeholder_instance_reference;
+	placeholder->unreference = &placeholder_instance_reference;
+	placeholder->get_rid = &placeholder_instance_get_rid;
+	placeholder->get_virtual2 = &placeholder_class_get_virtual;
+	placeholder->class_userdata = ti;
+	placeholder->create_instance3 = &placeholder_class_create_instance;
+	placeholder->free_instance = &placeholder_class_free_instance;
+	placeholder->recreate_instance = &placeholder_class_recreate_instance;
+	placeholder->nrtype = ti->nrtype;
+
+	return placeholder;
 }
 
 void ClassDB::add_extension_class_virtual_method(const StringName &p_class, const NRExtensionClassVirtualMethodInfo *p_method_info) {
@@ -1669,6 +1881,12 @@ void ClassDB::unregister_extension_class(const StringName &p_class, bool p_free_
 	classes.erase(p_class);
 	default_values_cached.erase(p_class);
 	default_values.erase(p_class);
+
+	ObjectNRExtension **placeholder = placeholder_extensions.getptr(p_class);
+	if (placeholder) {
+		memdelete(*placeholder);
+		placeholder_extensions.erase(p_class);
+	}
 }
 
 bool ClassDB::has_nrextension(const StringName &p_class) {

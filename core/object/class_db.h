@@ -326,6 +326,17 @@ public:
 	static Object *instantiate_referenced_without_postinitialization(const StringName &p_class);
 	static Object *instantiate_allow_unexposed(const StringName &p_class);
 	static Object *_instantiate_internal(const StringName &p_class, bool p_require_real_class = false, bool p_notify_postinitialize = true, bool p_exposed_only = true, bool p_return_referenced = false);
+
+	// In the editor, a runtime class of an extension is instantiated as its
+	// nearest native ancestor carrying a placeholder record: the object keeps
+	// the values of the class's properties without running the class's code.
+	// One record per class, made on first use and dropped when the class is
+	// unregistered.
+	static HashMap<StringName, ObjectNRExtension *> placeholder_extensions;
+	static ObjectNRExtension *get_placeholder_extension(const StringName &p_class);
+	// Whether a property is registered by the class or by one of the runtime
+	// classes it derives from: only those are kept by a placeholder.
+	static bool _placeholder_knows_property(const StringName &p_class, const StringName &p_property);
 	static bool can_instantiate(const StringName &p_class);
 	static bool is_abstract(const StringName &p_class);
 	static bool is_virtual(const StringName &p_class);

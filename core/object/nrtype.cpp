@@ -2,6 +2,7 @@
 
 #include "core/object/method_info.h"
 #include "core/os/mutex.h"
+#include "core/os/thread.h"
 #include "core/templates/local_vector.h"
 
 static NonRecursiveMutex autorelease_pool_mutex;
@@ -42,6 +43,7 @@ void NRType::initialize() {
 }
 
 void NRType::bind_integer_constant(const StringName &p_enum_name, const StringName &p_name, int64_t p_value, bool p_is_bitfield) {
+	ERR_FAIL_COND(!Thread::is_main_thread());
 	ERR_FAIL_COND(init_state != InitState::MUTABLE);
 	ERR_FAIL_COND_MSG(self_constant_map.has(p_name), "Class '" + String(name) + "' already has constant '" + String(p_name) + "'.");
 
@@ -77,6 +79,7 @@ void NRType::bind_integer_constant(const StringName &p_enum_name, const StringNa
 }
 
 void NRType::add_signal(MethodInfo p_signal) {
+	ERR_FAIL_COND(!Thread::is_main_thread());
 	ERR_FAIL_COND(init_state != InitState::MUTABLE);
 	const StringName signal_name = p_signal.name;
 	ERR_FAIL_COND_MSG(signal_map.has(signal_name), "Class '" + String(name) + "' already has signal '" + String(signal_name) + "'.");

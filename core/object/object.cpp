@@ -711,6 +711,75 @@ Variant Object::get_indexed(const Vector<StringName> &p_names, bool *r_valid) co
 	return current;
 }
 
+Variant::Type Object::get_declared_property_type(const StringName &p_property, bool *r_valid) const {
+	bool valid = false;
+	Variant::Type type = ClassDB::get_property_type(get_class_name(), p_property, &valid);
+	if (valid) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return type;
+	}
+
+	if (script_instance) {
+		type = script_instance->get_property_type(p_property, &valid);
+		if (valid) {
+			if (r_valid) {
+				*r_valid = true;
+			}
+			return type;
+		}
+	}
+
+	if (r_valid) {
+		*r_valid = false;
+	}
+	return Variant::NIL;
+}
+
+Variant::Type Object::get_declared_property_type_indexed(const Vector<StringName> &p_names, bool *r_valid) const {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_names.is_empty()) {
+		return Variant::NIL;
+	}
+
+	bool valid = false;
+	const Variant::Type type = get_declared_property_type(p_names[0], &valid);
+	if (!valid) {
+		return Variant::NIL;
+	}
+	if (p_names.size() == 1) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return type;
+	}
+
+	// Walk the default value of the declared type: members of value types
+	// have fixed types.
+	Variant current;
+	Callable::CallError ce;
+	Variant::construct(type, current, nullptr, 0, ce);
+
+	for (int i = 1; i < p_names.size(); i++) {
+		const Variant::Type current_type = current.get_type();
+		if (current_type == Variant::OBJECT || current_type == Variant::DICTIONARY || current_type == Variant::ARRAY) {
+			return Variant::NIL;
+		}
+		current = current.get_named(p_names[i], valid);
+		if (!valid) {
+			return Variant::NIL;
+		}
+	}
+
+	if (r_valid) {
+		*r_valid = true;
+	}
+	return current.get_type();
+}
+
 void Object::notify_property_list_changed() {
 	static const StringName property_list_changed_name("property_list_changed", true);
 	emit_signalp(property_list_changed_name, nullptr, 0);

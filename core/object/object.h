@@ -12,6 +12,7 @@
 #include "core/templates/list.h"
 #include "core/templates/safe_refcount.h"
 #include "core/variant/callable.h"
+#include "core/variant/variant.h"
 
 #include <atomic>
 #include <type_traits>
@@ -521,6 +522,12 @@ public:
 	// A property followed by named members of its value: position:x.
 	void set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid = nullptr);
 	Variant get_indexed(const Vector<StringName> &p_names, bool *r_valid = nullptr) const;
+	// The type a property is declared with, by the class or else the script;
+	// Nil and invalid when neither declares it.
+	Variant::Type get_declared_property_type(const StringName &p_property, bool *r_valid = nullptr) const;
+	// The same along a path; Nil and invalid when a step goes through an
+	// Object, Dictionary or Array, whose members the type cannot tell.
+	Variant::Type get_declared_property_type_indexed(const Vector<StringName> &p_names, bool *r_valid = nullptr) const;
 	void notify_property_list_changed();
 
 	// Attaches a script (a Script resource, or Nil to detach): the object's

@@ -1,9 +1,13 @@
 #include "core/object/script_language.h"
 
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/object/class_db.h"
 #include "core/object/script_backtrace.h"
 #include "core/templates/sort_array.h"
+#include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
 // Script
@@ -124,6 +128,62 @@ Variant Script::_get_property_default_value(const StringName &p_property) {
 Variant Script::_get_rpc_config_bind() const {
 	// A copy, so that the caller cannot change the script's configuration.
 	return get_rpc_config().duplicate(true);
+}
+
+// A call of a script's _set_debugger_break_language, bound to the script by
+// its id so that a script freed before the queue runs is skipped.
+class ScriptBreakLanguageCallable : public CallableCustom {
+	ObjectID script;
+
+	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) {
+		return static_cast<const ScriptBreakLanguageCallable *>(p_a)->script == static_cast<const ScriptBreakLanguageCallable *>(p_b)->script;
+	}
+	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) {
+		return static_cast<const ScriptBreakLanguageCallable *>(p_a)->script < static_cast<const ScriptBreakLanguageCallable *>(p_b)->script;
+	}
+
+public:
+	uint32_t hash() const override { return hash_murmur3_one_64((uint64_t)script); }
+	String get_as_text() const override { return "Script::_set_debugger_break_language"; }
+	EqualTest get_equal_test() const override { return &_equal; }
+	LessTest get_less_test() const override { return &_less; }
+	ObjectID get_object() const override { return script; }
+	StringName get_method() const override { return "_set_debugger_break_language"; }
+	int get_argument_count(bool &r_is_valid) const override {
+		r_is_valid = true;
+		return 0;
+	}
+	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+		(void)p_arguments;
+		r_return_value = Variant();
+		if (p_argcount != 0) {
+			r_call_error.error = Callable::CallError::CALL_TOO_MANY_ARGUMENTS;
+			r_call_error.expected = 0;
+			return;
+		}
+		Script *target = ObjectDB::get_instance<Script>(script);
+		if (!target) {
+			r_call_error.error = Callable::CallError::CALL_INSTANCE_NULL;
+			return;
+		}
+		r_call_error.error = Callable::CallError::CALL_OK;
+		target->_set_debugger_break_language();
+	}
+
+	explicit ScriptBreakLanguageCallable(ObjectID p_script) :
+			script(p_script) {}
+};
+
+void Script::_set_debugger_break_language() {
+	if (EngineDebugger::is_active()) {
+		EngineDebugger::get_script_debugger()->set_break_language(get_language());
+	}
+}
+
+void Script::_notification(int p_what) {
+	if (p_what == NOTIFICATION_POSTINITIALIZE && EngineDebugger::is_active()) {
+		Callable(memnew(ScriptBreakLanguageCallable(get_instance_id()))).call_deferred(nullptr, 0);
+	}
 }
 
 void Script::_bind_methods() {
@@ -404,6 +464,22 @@ LocalVector<ScriptLanguage *> ScriptRegistry::_collect_languages() {
 void ScriptRegistry::init_languages() {
 	global_classes_clear();
 
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings) {
+		// Projects from before the class list file kept it as a setting.
+		if (settings->has_setting("_global_script_classes")) {
+			const Array old_list = settings->get_setting("_global_script_classes");
+			for (int i = 0; i < old_list.size(); i++) {
+				add_global_class_from_entry(old_list[i]);
+			}
+			settings->clear("_global_script_classes");
+		}
+		const Array list = settings->get_global_class_list();
+		for (int i = 0; i < list.size(); i++) {
+			add_global_class_from_entry(list[i]);
+		}
+	}
+
 	// The languages start outside the lock, from a snapshot of the table.
 	for (ScriptLanguage *language : _collect_languages()) {
 		language->init();
@@ -584,6 +660,48 @@ void ScriptRegistry::get_global_class_list(LocalVector<StringName> &r_global_cla
 		r_global_classes.push_back(E.key);
 	}
 	sort_by_code(r_global_classes.ptr() + first, r_global_classes.size() - first);
+}
+
+void ScriptRegistry::add_global_class_from_entry(const Variant &p_entry) {
+	const Dictionary entry = p_entry;
+	if (!entry.has("class") || !entry.has("language") || !entry.has("path") || !entry.has("base") || !entry.has("is_abstract") || !entry.has("is_tool")) {
+		return;
+	}
+	add_global_class(entry["class"], entry["base"], entry["language"], entry["path"], entry["is_abstract"], entry["is_tool"]);
+}
+
+void ScriptRegistry::save_global_classes() {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	ERR_FAIL_NULL(settings);
+
+	// The editor sets the icons; keep the ones already stored.
+	HashMap<StringName, String> icons;
+	const Array stored = settings->get_global_class_list();
+	for (int i = 0; i < stored.size(); i++) {
+		const Dictionary entry = stored[i];
+		if (entry.has("class") && entry.has("icon")) {
+			icons[entry["class"]] = entry["icon"];
+		}
+	}
+
+	LocalVector<StringName> names;
+	get_global_class_list(names);
+
+	Array classes;
+	for (const StringName &name : names) {
+		const GlobalClassRecord &record = global_classes[name];
+		Dictionary entry;
+		entry["class"] = name;
+		entry["language"] = record.language;
+		entry["path"] = record.path;
+		entry["base"] = record.base;
+		const String *icon = icons.getptr(name);
+		entry["icon"] = icon ? *icon : String();
+		entry["is_abstract"] = record.is_abstract;
+		entry["is_tool"] = record.is_tool;
+		classes.push_back(entry);
+	}
+	settings->write_global_class_list(classes);
 }
 
 void ScriptRegistry::get_inheriters_list(const StringName &p_base_type, List<StringName> *r_classes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/doc/doc_data.h"
 #include "core/io/resource.h"
 #include "core/math/color.h"
 #include "core/object/method_info.h"
@@ -32,7 +33,13 @@ class Script : public Resource {
 	Variant _get_property_default_value(const StringName &p_property);
 	Variant _get_rpc_config_bind() const;
 
+	friend class ScriptBreakLanguageCallable;
+	// Run deferred after creation while the engine debugger is active, so
+	// that a break on this thread knows the script's language.
+	void _set_debugger_break_language();
+
 protected:
+	void _notification(int p_what);
 	static void _bind_methods();
 
 public:
@@ -67,6 +74,8 @@ public:
 	virtual Error reload(bool p_keep_state = false) = 0;
 
 	virtual StringName get_doc_class_name() const = 0;
+	// The class reference of the script: one record per documented class.
+	virtual Vector<DocData::ClassDoc> get_documentation() const = 0;
 	virtual String get_class_icon_path() const = 0;
 	// The category entry that names the script in property lists.
 	virtual PropertyInfo get_class_category() const;
@@ -411,4 +420,8 @@ public:
 	static void get_global_class_list(LocalVector<StringName> &r_global_classes);
 	static void get_inheriters_list(const StringName &p_base_type, List<StringName> *r_classes);
 	static void get_indirect_inheriters_list(const StringName &p_base_type, List<StringName> *r_classes);
+	// Stores the registered global classes as the project's class list.
+	static void save_global_classes();
+	// Registers one entry of a stored class list; incomplete entries are skipped.
+	static void add_global_class_from_entry(const Variant &p_entry);
 };

@@ -622,6 +622,19 @@ StringName ScriptExtension::get_doc_class_name() const {
 	return string_name_result(ret);
 }
 
+Vector<DocData::ClassDoc> ScriptExtension::get_documentation() const {
+	Vector<DocData::ClassDoc> docs;
+	Variant ret;
+	if (!FORWARD_VIRTUAL(ret, _get_documentation)) {
+		return docs;
+	}
+	const TypedArray<Dictionary> classes = typed_array_result<Dictionary>(ret);
+	for (int i = 0; i < classes.size(); i++) {
+		docs.push_back(DocData::ClassDoc::from_dict(classes[i]));
+	}
+	return docs;
+}
+
 String ScriptExtension::get_class_icon_path() const {
 	Variant ret;
 	if (!FORWARD_VIRTUAL(ret, _get_class_icon_path)) {

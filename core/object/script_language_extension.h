@@ -44,6 +44,7 @@ public:
 	Error reload(bool p_keep_state = false) override;
 
 	StringName get_doc_class_name() const override;
+	Vector<DocData::ClassDoc> get_documentation() const override;
 	String get_class_icon_path() const override;
 
 	bool has_method(const StringName &p_method) const override;

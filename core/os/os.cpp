@@ -1,15 +1,52 @@
 #include "core/os/os.h"
 
+#include "core/io/file_access.h"
+#include "core/io/json.h"
+#include "core/os/main_loop.h"
+#include "core/os/mutex.h"
+#include "core/string/print_string.h"
 #include "core/string/ustring.h"
+#include "core/templates/hash_map.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 
 #include <cstdio>
 #include <thread>
 
+// A benchmark mark: the context (for example "Startup" or "Core") and what
+// was measured in it.
+struct BenchmarkKey {
+	String context;
+	String what;
+
+	bool operator==(const BenchmarkKey &p_other) const { return context == p_other.context && what == p_other.what; }
+};
+
+struct BenchmarkKeyHasher {
+	static uint32_t hash(const BenchmarkKey &p_key) { return hash_murmur3_one_32(p_key.what.hash(), p_key.context.hash()); }
+};
+
+struct OS::BenchmarkRecords {
+	bool use_benchmark = false;
+	String benchmark_file;
+	HashMap<BenchmarkKey, uint64_t, BenchmarkKeyHasher> marks_from;
+	// Iterated in insertion order by the dump.
+	HashMap<BenchmarkKey, double, BenchmarkKeyHasher> results;
+	// Measurements also come from worker threads.
+	Mutex mutex;
+};
+
+// The records are empty until something is measured, and are kept out of the
+// engine allocator's count: the OS object is made before that count means
+// anything and lives past it.
 OS::OS() {
 	singleton = this;
+	_benchmark = new BenchmarkRecords;
 }
 
 OS::~OS() {
+	delete _benchmark;
+	_benchmark = nullptr;
 	if (singleton == this) {
 		singleton = nullptr;
 	}
@@ -68,12 +105,6 @@ void OS::log_error(const char *p_function, const char *p_file, int p_line, const
 	_log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
 }
 
-Vector<uint8_t> OS::string_to_multibyte(const String &p_encoding, const String &p_string) const {
-	(void)p_encoding;
-	(void)p_string;
-	return Vector<uint8_t>();
-}
-
 int OS::get_processor_count() const {
 	return (int)std::thread::hardware_concurrency();
 }
@@ -96,4 +127,96 @@ String OS::get_user_data_dir() const {
 
 String OS::get_temp_dir() const {
 	return ".";
+}
+
+String OS::get_locale() const {
+	return "en";
+}
+
+MainLoop *OS::get_main_loop() const {
+	return _main_loop;
+}
+
+void OS::set_main_loop(MainLoop *p_main_loop) {
+	_main_loop = p_main_loop;
+}
+
+void OS::delete_main_loop() {
+	if (_main_loop) {
+		memdelete(_main_loop);
+	}
+	_main_loop = nullptr;
+}
+
+void OS::set_use_benchmark(bool p_use_benchmark) {
+	_benchmark->use_benchmark = p_use_benchmark;
+}
+
+bool OS::is_use_benchmark_set() const {
+	return _benchmark->use_benchmark;
+}
+
+void OS::set_benchmark_file(const String &p_benchmark_file) {
+	MutexGuard guard(_benchmark->mutex);
+	_benchmark->benchmark_file = p_benchmark_file;
+}
+
+String OS::get_benchmark_file() const {
+	MutexGuard guard(_benchmark->mutex);
+	return _benchmark->benchmark_file;
+}
+
+void OS::benchmark_begin_measure(const String &p_context, const String &p_what) {
+	MutexGuard guard(_benchmark->mutex);
+	HashMap<BenchmarkKey, uint64_t, BenchmarkKeyHasher> &benchmark_marks_from = _benchmark->marks_from;
+	const BenchmarkKey mark_key{ p_context, p_what };
+	ERR_FAIL_COND_MSG(benchmark_marks_from.has(mark_key), vformat("Benchmark key '%s:%s' already exists.", p_context, p_what));
+	benchmark_marks_from[mark_key] = get_ticks_usec();
+}
+
+void OS::benchmark_end_measure(const String &p_context, const String &p_what) {
+	MutexGuard guard(_benchmark->mutex);
+	HashMap<BenchmarkKey, uint64_t, BenchmarkKeyHasher> &benchmark_marks_from = _benchmark->marks_from;
+	const BenchmarkKey mark_key{ p_context, p_what };
+	ERR_FAIL_COND_MSG(!benchmark_marks_from.has(mark_key), vformat("Benchmark key '%s:%s' doesn't exist.", p_context, p_what));
+	const uint64_t total = get_ticks_usec() - benchmark_marks_from[mark_key];
+	_benchmark->results[mark_key] = double(total) / 1000000.0;
+}
+
+void OS::benchmark_dump() {
+	MutexGuard guard(_benchmark->mutex);
+	if (!_benchmark->use_benchmark) {
+		return;
+	}
+
+	if (!_benchmark->benchmark_file.is_empty()) {
+		Ref<FileAccess> f = FileAccess::open(_benchmark->benchmark_file, FileAccess::WRITE);
+		if (f.is_null()) {
+			return;
+		}
+		Dictionary benchmark_marks;
+		for (const KeyValue<BenchmarkKey, double> &E : _benchmark->results) {
+			benchmark_marks[vformat("[%s] %s", E.key.context, E.key.what)] = E.value;
+		}
+		f->store_string(JSON::stringify(benchmark_marks, "\t", false, true));
+		return;
+	}
+
+	// One text per context, in the order the contexts first occur, except
+	// that start-up's own timings always lead.
+	HashMap<String, String> results;
+	for (const KeyValue<BenchmarkKey, double> &E : _benchmark->results) {
+		const String line = vformat("\t\t- %s: %.3f msec.\n", E.key.what, E.value * 1000);
+		String *text = results.getptr(E.key.context);
+		if (text) {
+			*text += line;
+		} else {
+			results.insert(E.key.context, line, E.key.context == "Startup");
+		}
+	}
+
+	print_line_text("BENCHMARK:");
+	for (const KeyValue<String, String> &E : results) {
+		print_line_text(vformat("\t[%s]\n%s", E.key, E.value));
+	}
 }

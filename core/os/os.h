@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 
+class MainLoop;
 class String;
 template <typename T>
 class Vector;
@@ -20,6 +21,14 @@ class OS {
 	bool _stdout_enabled = true;
 	bool _stderr_enabled = true;
 	bool _verbose_stdout = false;
+
+	// The main loop the start-up code handed over; owned from then on.
+	MainLoop *_main_loop = nullptr;
+
+	// Start-up timings: the start marks and the results, both keyed by
+	// (context, what). Kept out of this header; measured from any thread.
+	struct BenchmarkRecords;
+	BenchmarkRecords *_benchmark = nullptr;
 
 protected:
 	// The platform's output routes, called only when the matching switch is on.
@@ -50,8 +59,11 @@ public:
 	bool is_stdout_verbose() const { return _verbose_stdout; }
 	void set_verbose_stdout(bool p_enabled) { _verbose_stdout = p_enabled; }
 
-	// Character-set conversion of text to the named encoding. Only platforms
-	// know encodings: the base gives an empty array.
+	// Character-set conversion between text and bytes in the named encoding
+	// (the locale's own when the name is empty), through the system's
+	// converter (os_unix_charset.cpp). A failure is reported and gives an
+	// empty result.
+	virtual String multibyte_to_string(const String &p_encoding, const Vector<uint8_t> &p_array) const;
 	virtual Vector<uint8_t> string_to_multibyte(const String &p_encoding, const String &p_string) const;
 
 	// The number of hardware threads the system reports, and the default
@@ -73,6 +85,8 @@ public:
 	// engine has a feature tag: the name in lower case, the architecture and
 	// word size, the build kind and the platform's own tags (os_features.cpp).
 	virtual String get_name() const;
+	// The system's locale; the base knows none and answers "en".
+	virtual String get_locale() const;
 	virtual bool has_feature(const String &p_feature) const;
 	// Loads the extensions that the platform provides itself, after the
 	// start-up list was loaded. None on the desktop platforms.
@@ -93,4 +107,22 @@ public:
 	// Microseconds since the engine started, from the system's monotonic
 	// clock (os_unix.cpp).
 	virtual uint64_t get_ticks_usec() const;
+
+	// The main loop of the running game. set_main_loop takes ownership;
+	// delete_main_loop frees it and empties the slot.
+	virtual MainLoop *get_main_loop() const;
+	virtual void set_main_loop(MainLoop *p_main_loop);
+	virtual void delete_main_loop();
+
+	// Start-up timings, reported at the end of start-up when benchmarking was
+	// asked for ("--benchmark", "--benchmark-file").
+	void set_use_benchmark(bool p_use_benchmark);
+	bool is_use_benchmark_set() const;
+	void set_benchmark_file(const String &p_benchmark_file);
+	String get_benchmark_file() const;
+	virtual void benchmark_begin_measure(const String &p_context, const String &p_what);
+	virtual void benchmark_end_measure(const String &p_context, const String &p_what);
+	// Writes the results as JSON to the benchmark file when one is set, else
+	// prints them grouped by context.
+	virtual void benchmark_dump();
 };

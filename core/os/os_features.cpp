@@ -2,6 +2,8 @@
 
 #include "core/os/os.h"
 
+#include "core/config/project_settings.h"
+
 #include "core/string/ustring.h"
 
 String OS::get_name() const {
@@ -72,5 +74,9 @@ bool OS::has_feature(const String &p_feature) const {
 		return true;
 	}
 #endif
+	// The project's custom tags come last.
+	if (ProjectSettings::get_singleton() && ProjectSettings::get_singleton()->has_custom_feature(p_feature)) {
+		return true;
+	}
 	return false;
 }

@@ -1,6 +1,10 @@
 #include "core/string/translation_server.h"
 
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/io/resource_loader.h"
+#include "core/os/main_loop.h"
+#include "core/os/os.h"
 #include "core/error/error_macros.h"
 #include "core/object/class_db.h"
 #include "core/string/translation.h"
@@ -443,8 +447,62 @@ void TranslationServer::set_locale(const String &p_locale) {
 		return;
 	}
 	current_locale = univ;
-	// Still to come with the resource loader and the main loop: reloading
-	// the translation-remapped resources and notifying the main loop.
+	_translation_changed();
+}
+
+void TranslationServer::_translation_changed() {
+	ResourceLoader::reload_translation_remaps();
+	const OS *os = OS::get_singleton();
+	MainLoop *main_loop = os ? os->get_main_loop() : nullptr;
+	if (main_loop) {
+		main_loop->notification(MainLoop::NOTIFICATION_TRANSLATION_CHANGED);
+	}
+}
+
+void TranslationServer::apply_project_settings() {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	ERR_FAIL_NULL(settings);
+
+	const String test = String(GLOBAL_DEF("internationalization/locale/test", "")).strip_edges();
+	if (!test.is_empty()) {
+		set_locale(test);
+	} else {
+		const OS *os = OS::get_singleton();
+		set_locale(os ? os->get_locale() : String("en"));
+	}
+
+	fallback_locale = GLOBAL_DEF("internationalization/locale/fallback", "en");
+
+	main_domain->set_pseudolocalization_enabled(GLOBAL_DEF("internationalization/pseudolocalization/use_pseudolocalization", false));
+	main_domain->set_pseudolocalization_accents_enabled(GLOBAL_DEF("internationalization/pseudolocalization/replace_with_accents", true));
+	main_domain->set_pseudolocalization_double_vowels_enabled(GLOBAL_DEF("internationalization/pseudolocalization/double_vowels", false));
+	main_domain->set_pseudolocalization_fake_bidi_enabled(GLOBAL_DEF("internationalization/pseudolocalization/fake_bidi", false));
+	main_domain->set_pseudolocalization_override_enabled(GLOBAL_DEF("internationalization/pseudolocalization/override", false));
+	main_domain->set_pseudolocalization_expansion_ratio(float(GLOBAL_DEF("internationalization/pseudolocalization/expansion_ratio", 0.0)));
+	main_domain->set_pseudolocalization_prefix(GLOBAL_DEF("internationalization/pseudolocalization/prefix", "["));
+	main_domain->set_pseudolocalization_suffix(GLOBAL_DEF("internationalization/pseudolocalization/suffix", "]"));
+	main_domain->set_pseudolocalization_skip_placeholders_enabled(GLOBAL_DEF("internationalization/pseudolocalization/skip_placeholders", true));
+
+	settings->set_custom_property_info(PropertyInfo(Variant::STRING, "internationalization/locale/test", PROPERTY_HINT_LOCALE_ID, ""));
+	settings->set_custom_property_info(PropertyInfo(Variant::STRING, "internationalization/locale/fallback", PROPERTY_HINT_LOCALE_ID, ""));
+}
+
+void TranslationServer::load_translations(const Ref<TranslationDomain> &p_domain) {
+	ERR_FAIL_COND(p_domain.is_null());
+	p_domain->clear();
+
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (!settings || !settings->has_setting("internationalization/locale/translations")) {
+		return;
+	}
+	const PackedStringArray translations = GLOBAL_GET("internationalization/locale/translations");
+	for (const String &path : translations) {
+		// The loader reports what it cannot load; the server skips it.
+		const Ref<Translation> translation = ResourceLoader::load(path, "", ResourceLoaderConstants::CACHE_MODE_REUSE);
+		if (translation.is_valid()) {
+			p_domain->add_translation(translation);
+		}
+	}
 }
 
 String TranslationServer::get_tool_locale() {
@@ -526,8 +584,23 @@ bool TranslationServer::is_pseudolocalization_enabled() const {
 
 void TranslationServer::set_pseudolocalization_enabled(bool p_enabled) {
 	main_domain->set_pseudolocalization_enabled(p_enabled);
-	// Still to come with the resource loader and the main loop, as in
-	// set_locale.
+	_translation_changed();
+}
+
+void TranslationServer::reload_pseudolocalization() {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	ERR_FAIL_NULL(settings);
+
+	main_domain->set_pseudolocalization_accents_enabled(GLOBAL_GET("internationalization/pseudolocalization/replace_with_accents"));
+	main_domain->set_pseudolocalization_double_vowels_enabled(GLOBAL_GET("internationalization/pseudolocalization/double_vowels"));
+	main_domain->set_pseudolocalization_fake_bidi_enabled(GLOBAL_GET("internationalization/pseudolocalization/fake_bidi"));
+	main_domain->set_pseudolocalization_override_enabled(GLOBAL_GET("internationalization/pseudolocalization/override"));
+	main_domain->set_pseudolocalization_expansion_ratio(float(GLOBAL_GET("internationalization/pseudolocalization/expansion_ratio")));
+	main_domain->set_pseudolocalization_prefix(GLOBAL_GET("internationalization/pseudolocalization/prefix"));
+	main_domain->set_pseudolocalization_suffix(GLOBAL_GET("internationalization/pseudolocalization/suffix"));
+	main_domain->set_pseudolocalization_skip_placeholders_enabled(GLOBAL_GET("internationalization/pseudolocalization/skip_placeholders"));
+
+	_translation_changed();
 }
 
 StringName TranslationServer::pseudolocalize(const StringName &p_message) const {
@@ -645,6 +718,7 @@ void TranslationServer::_bind_methods() {
 
 	ClassDB::bind_method(make_method_definition("is_pseudolocalization_enabled"), &TranslationServer::is_pseudolocalization_enabled);
 	ClassDB::bind_method(make_method_definition("set_pseudolocalization_enabled", "enabled"), &TranslationServer::set_pseudolocalization_enabled);
+	ClassDB::bind_method(make_method_definition("reload_pseudolocalization"), &TranslationServer::reload_pseudolocalization);
 	ClassDB::bind_method(make_method_definition("pseudolocalize", "message"), &TranslationServer::pseudolocalize);
 
 	ClassDB::add_property(get_nrtype_static()->get_name(), PropertyInfo(Variant::BOOL, "pseudolocalization_enabled"), "set_pseudolocalization_enabled", "is_pseudolocalization_enabled");

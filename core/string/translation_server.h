@@ -91,12 +91,25 @@ private:
 	PackedStringArray _get_loaded_locales_bind() const;
 	String _standardize_locale_bind_compat(const String &p_locale) const;
 
+	// After the locale or the pseudolocalization changed: the resources that
+	// were loaded through a translation remap reload themselves, and the main
+	// loop is told.
+	void _translation_changed();
+
 protected:
 	static void _bind_methods();
 	static void _bind_compatibility_methods();
 
 public:
 	static TranslationServer *get_singleton() { return singleton; }
+
+	// Reads the internationalization settings of the project, defining each
+	// with its default: the locale (the test locale, else the system's), the
+	// fallback locale and the pseudolocalization options.
+	void apply_project_settings();
+	// Empties p_domain, then fills it with the translations that the project
+	// lists; a path that does not load as a Translation is skipped.
+	void load_translations(const Ref<TranslationDomain> &p_domain);
 
 	void set_locale(const String &p_locale);
 	String get_locale() const { return current_locale; }
@@ -123,6 +136,9 @@ public:
 
 	bool is_pseudolocalization_enabled() const;
 	void set_pseudolocalization_enabled(bool p_enabled);
+	// Reads the pseudolocalization options from the project settings again
+	// (all but the switch itself) and applies them.
+	void reload_pseudolocalization();
 	StringName pseudolocalize(const StringName &p_message) const;
 
 	// The empty name stands for the main domain.

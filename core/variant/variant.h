@@ -600,6 +600,30 @@ public:
 	static void get_builtin_method_list(Variant::Type p_type, List<StringName> *p_list);
 	static int get_builtin_method_count(Variant::Type p_type);
 
+	// Named constants and enumerations of the value types
+	// (variant_constants.cpp): Vector3.ZERO, Color.ALICE_BLUE, Vector3.Axis...
+	// Filled once at start-up after the method tables, read-only afterwards.
+	// A type outside the tables is reported and gives the neutral answer.
+	static void register_builtin_constants();
+	static void unregister_builtin_constants();
+	// Registration: a constant's name is listed once per call; an
+	// enumeration member whose name is already a constant, an enumeration
+	// or a member of the type is reported and not stored.
+	static void add_variant_constant(int p_type, const StringName &p_constant_name, const Variant &p_constant_value);
+	static void add_enum_constant(int p_type, const StringName &p_enum_type_name, const StringName &p_enumeration_name, int32_t p_value);
+	// Names in registration order, appended to p_constants.
+	static void get_constants_for_type(Variant::Type p_type, List<StringName> *p_constants);
+	static int get_constants_count_for_type(Variant::Type p_type);
+	static bool has_constant(Variant::Type p_type, const StringName &p_value);
+	// A missing constant gives the int -1, so only r_valid tells it apart
+	// from a constant whose value is -1.
+	static Variant get_constant_value(Variant::Type p_type, const StringName &p_value, bool *r_valid = nullptr);
+	static void get_enums_for_type(Variant::Type p_type, List<StringName> *p_enums);
+	static void get_enumerations_for_enum(Variant::Type p_type, const StringName &p_enum_name, List<StringName> *p_enumerations);
+	static int get_enum_value(Variant::Type p_type, const StringName &p_enum_name, const StringName &p_enumeration, bool *r_valid = nullptr);
+	static bool has_enum(Variant::Type p_type, const StringName &p_enum_name);
+	static StringName get_enum_for_enumeration(Variant::Type p_type, const StringName &p_enumeration);
+
 	// The explanation of a failed dynamic call, for callers that report it:
 	// "'" + class + "::" + method + "': " + reason.
 	static String call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
@@ -645,6 +669,9 @@ public:
 	// Registered names in registration order, appended to r_functions.
 	static void get_utility_function_list(List<StringName> *r_functions);
 	static int get_utility_function_count();
+	// Why a call of a utility function failed, worded like a failed method
+	// call: "'" + name + "': " + reason.
+	static String utility_call_error_text(const StringName &p_name, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
 
 	// Operators, through the tables that register_operators fills.
 	static void register_operators();

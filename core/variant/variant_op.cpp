@@ -304,9 +304,11 @@ void Variant::register_types() {
 	register_constructors();
 	register_destructors();
 	register_utility_functions();
+	register_builtin_constants();
 }
 
 void Variant::unregister_types() {
+	unregister_builtin_constants();
 	clear_member_tables();
 	unregister_operators();
 	unregister_builtin_methods();

@@ -631,3 +631,9 @@ void Variant::get_utility_function_list(List<StringName> *r_functions) {
 int Variant::get_utility_function_count() {
 	return utility_function_name_list.size();
 }
+
+// Utility functions fail in the same ways as methods (unknown name, argument
+// count, argument type), so they share the method call's wording.
+String Variant::utility_call_error_text(const StringName &p_name, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce) {
+	return call_error_text(nullptr, p_name, p_argptrs, p_argcount, ce);
+}

@@ -1,5 +1,6 @@
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/os/thread.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 #include "tests/test_utils/core_environment.h"
@@ -12,6 +13,9 @@
 class CoreEnvironment : public testing::Environment {
 public:
 	void SetUp() override {
+		// Class records only take changes from the main thread, which the
+		// engine's start-up marks; the test program's main thread is it.
+		Thread::make_main_thread();
 		StringName::setup();
 		Variant::register_types();
 	}

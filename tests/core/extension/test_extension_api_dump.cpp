@@ -1,5 +1,7 @@
 #include "core/extension/extension_api_dump.h"
 
+#include "core/config/engine.h"
+#include "core/core_constants.h"
 #include "core/io/file_access.h"
 #include "core/io/json.h"
 #include "core/object/class_db.h"
@@ -658,4 +660,74 @@ TEST_F(APIDumpFile, MalformedElements) {
 	}
 	EXPECT_EQ(cap.printed_errors(), expected);
 	EXPECT_TRUE(cap.reports().empty());
+}
+
+TEST(APIDescription, GlobalConstantsAndEnums) {
+	CoreConstants::register_global_constants();
+	const Dictionary api = NRExtensionAPIDump::generate_extension_api();
+	CoreConstants::unregister_global_constants();
+
+	// Only the plain constants (the integer limits) stand in "global_constants".
+	const Array constants = api["global_constants"];
+	ASSERT_EQ(constants.size(), 11);
+	const Dictionary uint8_max = constants[0];
+	EXPECT_EQ(keys_of(uint8_max), (std::vector<std::string>{ "name", "value", "is_bitfield" }));
+	EXPECT_EQ(str(uint8_max["name"]), "UINT8_MAX");
+	EXPECT_EQ(uint8_max["value"], Variant(255));
+	EXPECT_EQ(uint8_max["is_bitfield"], Variant(false));
+	EXPECT_EQ(find(constants, "UINT32_MAX")["value"], Variant((int64_t)4294967295LL));
+	EXPECT_EQ(find(constants, "INT64_MIN")["value"], Variant(INT64_MIN));
+	EXPECT_TRUE(find(constants, "KEY_A").is_empty());
+
+	const Array enums = api["global_enums"];
+	ASSERT_EQ(enums.size(), 22);
+	const Dictionary side = enums[0];
+	EXPECT_EQ(keys_of(side), (std::vector<std::string>{ "name", "is_bitfield", "values" }));
+	EXPECT_EQ(str(side["name"]), "Side");
+	EXPECT_EQ(str(enums[21].operator Dictionary()["name"]), "Variant.Operator");
+
+	const Dictionary key = find(enums, "Key");
+	EXPECT_EQ(key["is_bitfield"], Variant(false));
+	const Array key_values = key["values"];
+	ASSERT_EQ(key_values.size(), 193);
+	EXPECT_EQ(keys_of(key_values[0]), (std::vector<std::string>{ "name", "value" }));
+	EXPECT_EQ(str(key_values[0].operator Dictionary()["name"]), "KEY_NONE");
+	EXPECT_EQ(find(key_values, "KEY_A")["value"], Variant(65));
+
+	EXPECT_EQ(find(enums, "KeyModifierMask")["is_bitfield"], Variant(true));
+	EXPECT_EQ(find(enums, "PropertyUsageFlags")["values"].operator Array().size(), 32);
+	const Array orientation = find(enums, "Orientation")["values"];
+	ASSERT_EQ(orientation.size(), 2);
+	EXPECT_EQ(str(orientation[0].operator Dictionary()["name"]), "VERTICAL");
+}
+
+TEST(APIDescription, Singletons) {
+	register_fixture();
+	Engine engine;
+	ApiDumpShape shape;
+	Object tool;
+	engine.add_singleton(Engine::SingletonEntry("Shapes", &shape));
+	engine.add_singleton(Engine::SingletonEntry("Named", &tool, "NamedClass"));
+	Engine::SingletonEntry editor_entry("EditorTool", &tool, "EditorToolClass");
+	editor_entry.editor_only = true;
+	engine.add_singleton(editor_entry);
+
+	Dictionary api = NRExtensionAPIDump::generate_extension_api();
+	EXPECT_EQ(keys_of(api), (std::vector<std::string>{ "header", "builtin_class_sizes", "builtin_class_member_offsets", "global_constants", "global_enums", "utility_functions", "builtin_classes", "classes", "singletons", "native_structures" }));
+	Array singletons = api["singletons"];
+	ASSERT_EQ(singletons.size(), 2);
+	const Dictionary shapes = singletons[0];
+	EXPECT_EQ(keys_of(shapes), (std::vector<std::string>{ "name", "type" }));
+	EXPECT_EQ(str(shapes["name"]), "Shapes");
+	// No registered class name: the class of the object.
+	EXPECT_EQ(str(shapes["type"]), "ApiDumpShape");
+	EXPECT_EQ(str(singletons[1].operator Dictionary()["type"]), "NamedClass");
+
+	// With the editor hint the editor-only singletons are listed too.
+	engine.set_editor_hint(true);
+	api = NRExtensionAPIDump::generate_extension_api();
+	singletons = api["singletons"];
+	ASSERT_EQ(singletons.size(), 3);
+	EXPECT_EQ(str(singletons[2].operator Dictionary()["name"]), "EditorTool");
+	EXPECT_EQ(str(singletons[2].operator Dictionary()["type"]), "EditorToolClass");
 }

@@ -123,13 +123,11 @@ TEST_F(ExtensionInterfaceHeader, DescriptionListsEveryRegisteredFunction) {
 	// Every described name resolves, except those whose engine side is not
 	// built yet; those the lookup reports.
 	const std::set<std::string> not_yet = {
-		"variant_get_constant_value",
 		"xml_parser_open_buffer",
 		"file_access_store_buffer",
 		"file_access_get_buffer",
 		"image_ptrw",
 		"image_ptr",
-		"global_get_singleton",
 		"classdb_register_extension_class",
 		"classdb_register_extension_class2",
 		"classdb_register_extension_class3",

@@ -474,6 +474,10 @@ TEST_F(OneLineFormula, FailedExecutionsKeepTheirText) {
 		{ "'abc'.nope()", {}, Array(), false, "On call to 'nope':" },
 		{ "twice('x', 2)", {}, Array(), true, "On call to 'twice':" },
 		{ "sin('x')", {}, Array(), false, "Builtin call failed: 'sin': Cannot convert argument 1 from String to float" },
+		{ "clamp(1, 'a', 3)", {}, Array(), false, "Builtin call failed: 'clamp': Cannot convert argument 2 from String to int" },
+		// Variable-argument functions count their arguments only when they run.
+		{ "max(1)", {}, Array(), false, "Builtin call failed: 'max': Method expected 2 argument(s), but called with 1" },
+		{ "str()", {}, Array(), false, "Builtin call failed: 'str': Method expected 1 argument(s), but called with 0" },
 		// The first failing element ends the evaluation.
 		{ "[1, 2 + 'a', $5]", {}, Array(), false, "Invalid operands to operator +, int and String." },
 		{ "{$3: 1}", {}, Array(), false, "Invalid input 3 (not passed) in expression" },

@@ -1,5 +1,6 @@
 #include "core/object/nrtype.h"
 
+#include "core/object/method_info.h"
 #include "core/object/ref_counted.h"
 #include "tests/test_utils/error_capture.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,6 +132,36 @@ TEST_F(NRTypeTree, RefusedBindings) {
 	EXPECT_EQ(cap.reports()[0].function, "initialize");
 	EXPECT_EQ(cap.reports()[0].error, "Condition \"init_state != InitState::UNINITIALIZED\" is true.");
 	EXPECT_EQ(root.get_init_state(), NRType::InitState::MUTABLE);
+}
+
+// Records change only on the main thread; the other threads' attempts are
+// refused before anything else is checked.
+TEST_F(NRTypeTree, BindingsFromOtherThreadsAreRefused) {
+	ErrorCapture cap;
+	root.initialize();
+	std::thread([&]() {
+		root.bind_integer_constant("E", "OFF_MAIN", 1, false);
+		root.add_signal(MethodInfo("off_main"));
+		// Refused for the thread even where the state check would refuse too.
+		child.bind_integer_constant(StringName(), "EARLY", 2, false);
+	}).join();
+	ASSERT_EQ(cap.reports().size(), 3u);
+	const char *functions[] = { "bind_integer_constant", "add_signal", "bind_integer_constant" };
+	for (size_t i = 0; i < 3; i++) {
+		EXPECT_EQ(cap.reports()[i].function, functions[i]) << i;
+		EXPECT_EQ(cap.reports()[i].error, "Condition \"!Thread::is_main_thread()\" is true.") << i;
+	}
+	EXPECT_TRUE(root.get_constant_map(false).is_empty());
+	EXPECT_TRUE(root.get_enum_map(false).is_empty());
+	EXPECT_FALSE(root.get_signal_map(false).has("off_main"));
+	cap.clear();
+
+	// The main thread's bindings go through.
+	root.bind_integer_constant("E", "ON_MAIN", 1, false);
+	root.add_signal(MethodInfo("on_main"));
+	EXPECT_TRUE(cap.reports().empty());
+	EXPECT_TRUE(root.get_constant_map(false).has("ON_MAIN"));
+	EXPECT_TRUE(root.get_signal_map(false).has("on_main"));
 }
 
 TEST(NRTypeDeathTest, CleanupDestroysEveryRecordedRecord) {

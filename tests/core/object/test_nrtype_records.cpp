@@ -117,6 +117,9 @@ TEST(NRTypeRecords, FirstUseFromManyThreadsCreatesAndRegistersOnce) {
 	NRType *seen[THREADS] = {};
 	std::vector<std::thread> threads;
 
+	// Object binds constants and signals, which only the main thread may do;
+	// the raced classes bind none.
+	Object::initialize_class();
 	ErrorCapture cap;
 	for (int i = 0; i < THREADS; i++) {
 		threads.emplace_back([&, i]() {

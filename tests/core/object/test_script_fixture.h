@@ -131,6 +131,8 @@ public:
 	HashMap<StringName, Method> methods;
 	// Placeholders alive for this script, as a script language keeps them.
 	std::vector<PlaceHolderScriptInstance *> placeholders;
+	// What get_documentation answers.
+	Vector<DocData::ClassDoc> docs;
 
 	void add_property(const PropertyInfo &p_info, const Variant &p_default) {
 		properties.push_back(p_info);
@@ -178,6 +180,7 @@ public:
 	void set_source_code(const String &) override {}
 	Error reload(bool) override { return OK; }
 	StringName get_doc_class_name() const override { return StringName(); }
+	Vector<DocData::ClassDoc> get_documentation() const override { return docs; }
 	String get_class_icon_path() const override { return String(); }
 
 	bool has_method(const StringName &p_method) const override { return methods.has(p_method); }

@@ -94,14 +94,10 @@ TEST(ThreadIdentity, IdsAreUniqueStableAndSeenInsideTheThread) {
 	EXPECT_GT(foreign, started[2]);
 }
 
+// The test program's start-up marks its main thread, as the engine's does.
 TEST(ThreadIdentity, MainThreadMarkIsTakenAndGivenUp) {
-	const Thread::ID before = Thread::get_caller_id();
-	ASSERT_NE(before, Thread::MAIN_ID);
-	EXPECT_FALSE(Thread::is_main_thread());
-
-	Thread::make_main_thread();
+	ASSERT_TRUE(Thread::is_main_thread());
 	EXPECT_EQ(Thread::get_caller_id(), Thread::MAIN_ID);
-	EXPECT_TRUE(Thread::is_main_thread());
 	Thread::make_main_thread(); // Already held by this thread: nothing happens.
 	EXPECT_TRUE(Thread::is_main_thread());
 
@@ -114,29 +110,44 @@ TEST(ThreadIdentity, MainThreadMarkIsTakenAndGivenUp) {
 	Thread::release_main_thread();
 	const Thread::ID after = Thread::get_caller_id();
 	EXPECT_FALSE(Thread::is_main_thread());
-	// A fresh id, newer than every id handed out so far; the old one is not
-	// given back.
+	// A fresh id, newer than every id handed out so far; MAIN_ID is not
+	// kept.
 	EXPECT_GT(after, other.seen.load());
-	EXPECT_NE(after, before);
+	EXPECT_NE(after, Thread::MAIN_ID);
 
-	// The mark is free again.
+	// The mark is free again: another thread takes it and gives it up, then
+	// this one takes it back.
+	Thread::ID taken = Thread::UNASSIGNED_ID;
+	Thread::ID released = Thread::UNASSIGNED_ID;
+	std::thread([&]() {
+		const Thread::ID before = Thread::get_caller_id();
+		Thread::make_main_thread();
+		taken = Thread::get_caller_id();
+		Thread::release_main_thread();
+		released = Thread::get_caller_id();
+		EXPECT_NE(before, Thread::MAIN_ID);
+		EXPECT_NE(released, before);
+	}).join();
+	EXPECT_EQ(taken, Thread::MAIN_ID);
+	EXPECT_GT(released, after);
+
 	Thread::make_main_thread();
 	EXPECT_TRUE(Thread::is_main_thread());
-	Thread::release_main_thread();
+	EXPECT_EQ(Thread::get_caller_id(), Thread::MAIN_ID);
 }
 
 TEST(ThreadIdentityDeathTest, SecondMainThreadAndForeignReleaseStopTheProcess) {
+	ASSERT_TRUE(Thread::is_main_thread());
 	EXPECT_DEATH(
 			{
 				DeathReport report;
-				Thread::make_main_thread();
 				std::thread([]() { Thread::make_main_thread(); }).join();
 			},
 			DeathReport::line("make_main_thread", "FATAL: Condition \"!is_main_thread_assigned.set_if_clear()\" is true.", "A second thread attempted to become the main thread."));
 	EXPECT_DEATH(
 			{
 				DeathReport report;
-				Thread::release_main_thread();
+				std::thread([]() { Thread::release_main_thread(); }).join();
 			},
 			DeathReport::line("release_main_thread", "FATAL: Condition \"caller_id != MAIN_ID\" is true.", "Trying to release main thread from a thread that isn't main."));
 }

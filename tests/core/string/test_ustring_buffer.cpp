@@ -232,9 +232,9 @@ TEST(StringByteBuffer, MultibyteGoesThroughTheOperatingSystem) {
 	EXPECT_TRUE(String("abc").to_multibyte_char_buffer("CP1252").is_empty());
 
 	{
-		// The base knows no encodings.
+		// The base converts through the system's converter, NUL included.
 		OS base;
-		EXPECT_TRUE(String("abc").to_multibyte_char_buffer("CP1252").is_empty());
+		EXPECT_EQ(bytes(String("abc").to_multibyte_char_buffer("CP1252")), (std::vector<uint8_t>{ 'a', 'b', 'c', 0 }));
 	}
 
 	MultibyteOS os;

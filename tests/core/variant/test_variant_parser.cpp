@@ -1269,6 +1269,7 @@ public:
 	void set_source_code(const String &) override {}
 	Error reload(bool) override { return OK; }
 	StringName get_doc_class_name() const override { return StringName(); }
+	Vector<DocData::ClassDoc> get_documentation() const override { return Vector<DocData::ClassDoc>(); }
 	String get_class_icon_path() const override { return String(); }
 	bool has_method(const StringName &) const override { return false; }
 	MethodInfo get_method_info(const StringName &) const override { return MethodInfo(); }

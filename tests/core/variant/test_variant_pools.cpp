@@ -178,6 +178,9 @@ TEST(VariantPoolsDeathTest, ALiveValueAtExitIsReportedWithItsBucket) {
 TEST(VariantPoolsDeathTest, NoReportWhenEveryBlockIsBack) {
 	EXPECT_EXIT(
 			{
+				// The built-in constants (Transform2D.IDENTITY...) live in the
+				// pools until the core shuts down, which exit() skips here.
+				Variant::unregister_builtin_constants();
 				CoreGlobals::output_ready = true;
 				add_error_handler(&exit_report_watch);
 				// More than a page, so that the pool has two pages to free.
