@@ -6,53 +6,11 @@
 #include "core/templates/hashfuncs.h"
 #include "core/templates/sort_array.h"
 #include "core/variant/callable.h"
+#include "core/variant/callable_function.h"
 
 const String ProjectSettings::EDITOR_SETTING_OVERRIDE_PREFIX = String("editor_overrides") + "/";
 
 namespace {
-
-// Runs the coalesced settings_changed emission from the message queue. It
-// holds the store by id so that a store destroyed before the flush is simply
-// skipped.
-class ProjectSettingsEmitCallable : public CallableCustom {
-	ObjectID store_id;
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) {
-		return static_cast<const ProjectSettingsEmitCallable *>(p_a)->store_id == static_cast<const ProjectSettingsEmitCallable *>(p_b)->store_id;
-	}
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) {
-		return static_cast<const ProjectSettingsEmitCallable *>(p_a)->store_id < static_cast<const ProjectSettingsEmitCallable *>(p_b)->store_id;
-	}
-
-public:
-	explicit ProjectSettingsEmitCallable(ObjectID p_store_id) :
-			store_id(p_store_id) {}
-
-	uint32_t hash() const override { return hash_murmur3_one_64(uint64_t(store_id)); }
-	String get_as_text() const override { return "ProjectSettings::_emit_changed"; }
-	EqualTest get_equal_test() const override { return &_equal; }
-	LessTest get_less_test() const override { return &_less; }
-	ObjectID get_object() const override { return ObjectDB::get_instance(store_id) ? store_id : ObjectID(); }
-	bool is_valid() const override { return ObjectDB::get_instance(store_id) != nullptr; }
-	int get_argument_count(bool &r_is_valid) const override {
-		r_is_valid = true;
-		return 0;
-	}
-	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		(void)p_arguments;
-		r_return_value = Variant();
-		if (p_argcount != 0) {
-			r_call_error.error = Callable::CallError::CALL_TOO_MANY_ARGUMENTS;
-			r_call_error.expected = 0;
-			return;
-		}
-		r_call_error.error = Callable::CallError::CALL_OK;
-		ProjectSettings *store = ObjectDB::get_instance<ProjectSettings>(store_id);
-		if (store) {
-			store->_emit_changed();
-		}
-	}
-};
 
 struct ListedSetting {
 	String name;
@@ -420,7 +378,7 @@ void ProjectSettings::_queue_change_notice(const StringName &p_name) {
 		return;
 	}
 	emit_pending = true;
-	const Callable emit(memnew(ProjectSettingsEmitCallable(get_instance_id())));
+	const Callable emit = callable_object_function("ProjectSettings::_emit_changed", this, &ProjectSettings::_emit_changed);
 	if (queue->push_callablep(emit, nullptr, 0) != OK) {
 		// Nothing was queued: the next change tries again.
 		emit_pending = false;

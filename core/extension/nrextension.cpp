@@ -5,6 +5,7 @@
 #include "core/object/class_db.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hashfuncs.h"
+#include "core/variant/callable_function.h"
 #include "core/variant/variant.h"
 
 // Keyed by the names' text rather than by StringName: the table is a static
@@ -37,51 +38,9 @@ static Vector<StringName> &_pending_editor_plugins() {
 	return pending;
 }
 
-// Runs the editor's add hook from the deferred-call queue, so that a plug-in
-// added while an extension initializes joins the editor at the end of the
-// frame.
-class EditorPluginAddCallable : public CallableCustom {
-	void (*hook)(const StringName &) = nullptr;
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) {
-		return static_cast<const EditorPluginAddCallable *>(p_a)->hook == static_cast<const EditorPluginAddCallable *>(p_b)->hook;
-	}
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) {
-		return (uintptr_t) static_cast<const EditorPluginAddCallable *>(p_a)->hook < (uintptr_t) static_cast<const EditorPluginAddCallable *>(p_b)->hook;
-	}
-
-public:
-	uint32_t hash() const override { return hash_murmur3_one_64((uint64_t)(uintptr_t)hook); }
-	String get_as_text() const override { return "EditorPluginAddCallable"; }
-	EqualTest get_equal_test() const override { return &_equal; }
-	LessTest get_less_test() const override { return &_less; }
-	ObjectID get_object() const override { return ObjectID(); }
-	// The hook is a plain function: there is no object that could go away.
-	bool is_valid() const override { return true; }
-	int get_argument_count(bool &r_is_valid) const override {
-		r_is_valid = true;
-		return 1;
-	}
-	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		r_return_value = Variant();
-		if (p_argcount != 1) {
-			r_call_error.error = p_argcount > 1 ? Callable::CallError::CALL_TOO_MANY_ARGUMENTS : Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
-			r_call_error.expected = 1;
-			return;
-		}
-		r_call_error.error = Callable::CallError::CALL_OK;
-		hook(*p_arguments[0]);
-	}
-
-	explicit EditorPluginAddCallable(void (*p_hook)(const StringName &)) :
-			hook(p_hook) {}
-};
-
 void NRExtension::add_editor_plugin_class(const StringName &p_class_name) {
 	if (editor_node_add_plugin) {
-		const Variant name = p_class_name;
-		const Variant *args[1] = { &name };
-		Callable(memnew(EditorPluginAddCallable(editor_node_add_plugin))).call_deferred(args, 1);
+		callable_function("NRExtension::add_editor_plugin_class", [hook = editor_node_add_plugin, p_class_name]() { hook(p_class_name); }).call_deferred(nullptr, 0);
 	} else {
 		_pending_editor_plugins().push_back(p_class_name);
 	}

@@ -10,6 +10,7 @@
 #include "core/object/script_language.h"
 #include "core/os/os.h"
 #include "core/templates/hashfuncs.h"
+#include "core/variant/callable_function.h"
 
 bool NRExtensionManager::_loading_suspended() {
 	const Engine *engine = Engine::get_singleton();
@@ -22,39 +23,9 @@ void NRExtensionManager::_emit_extension_signal(const StringName &p_signal, cons
 	emit_signalp(p_signal, args, 1);
 }
 
-// Runs the static script reload from the deferred-call queue, so that scripts
-// drop their references to replaced classes once the current work is done.
-class ReloadAllScriptsCallable : public CallableCustom {
-	static bool _equal(const CallableCustom *, const CallableCustom *) { return true; }
-	static bool _less(const CallableCustom *, const CallableCustom *) { return false; }
-
-public:
-	uint32_t hash() const override { return hash_murmur3_one_64((uint64_t)(uintptr_t)&NRExtensionManager::_reload_all_scripts); }
-	String get_as_text() const override { return "NRExtensionManager::_reload_all_scripts"; }
-	EqualTest get_equal_test() const override { return &_equal; }
-	LessTest get_less_test() const override { return &_less; }
-	ObjectID get_object() const override { return ObjectID(); }
-	bool is_valid() const override { return true; }
-	int get_argument_count(bool &r_is_valid) const override {
-		r_is_valid = true;
-		return 0;
-	}
-	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		(void)p_arguments;
-		r_return_value = Variant();
-		if (p_argcount != 0) {
-			r_call_error.error = Callable::CallError::CALL_TOO_MANY_ARGUMENTS;
-			r_call_error.expected = 0;
-			return;
-		}
-		r_call_error.error = Callable::CallError::CALL_OK;
-		NRExtensionManager::_reload_all_scripts();
-	}
-};
-
 void NRExtensionManager::_notify_extensions_reloaded() {
 	emit_signalp("extensions_reloaded", nullptr, 0);
-	Callable(memnew(ReloadAllScriptsCallable)).call_deferred(nullptr, 0);
+	callable_function("NRExtensionManager::_reload_all_scripts", &NRExtensionManager::_reload_all_scripts).call_deferred(nullptr, 0);
 }
 
 void NRExtensionManager::_reload_all_scripts() {

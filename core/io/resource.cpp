@@ -1,5 +1,6 @@
 #include "core/io/resource.h"
 
+#include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/object/script_instance.h"
 #include "core/string/print_string.h"
@@ -230,8 +231,18 @@ Error Resource::copy_from(const Ref<Resource> &p_resource) {
 }
 
 void Resource::reload_from_disk() {
-	// Reloading needs the resource loader, which the engine does not have
-	// yet; a resource that cannot be reloaded keeps its state.
+	// A copy: loading may change the path of this resource.
+	const String path = path_cache;
+	// Built-in sub-resources ("::") live inside another file and are reloaded
+	// with it.
+	if (!path.begins_with("res://") || path.find("::") != -1) {
+		return;
+	}
+	const Ref<Resource> loaded = ResourceLoader::load(ResourceLoader::path_remap(path), get_class_name(), ResourceLoaderConstants::CACHE_MODE_IGNORE);
+	// A failed load leaves the resource as it was.
+	if (loaded.is_valid()) {
+		copy_from(loaded);
+	}
 }
 
 void Resource::setup_local_to_scene() {

@@ -14,6 +14,7 @@
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
 #include "core/variant/array.h"
+#include "core/variant/callable_function.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_parser.h"
 
@@ -996,46 +997,13 @@ Ref<Resource> ResourceLoader::get_resource_ref_override(const String &p_path) {
 
 // Notifications to the editor. They always reach it on the main thread.
 
-namespace {
-
-// A call of a plain function with the message texts bound, for the main
-// message queue.
-class LoaderNotifyCallable : public CallableCustom {
-public:
-	ResourceLoader::LoadErrorNotify load_error = nullptr;
-	ResourceLoader::DependencyErrorNotify dependency_error = nullptr;
-	String texts[3];
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-
-	uint32_t hash() const override { return hash_mix64_to_32(uint64_t(uintptr_t(this))); }
-	String get_as_text() const override { return "ResourceLoader::notify"; }
-	EqualTest get_equal_test() const override { return &_equal; }
-	LessTest get_less_test() const override { return &_less; }
-	ObjectID get_object() const override { return ObjectID(); }
-	void call(const Variant **, int, Variant &, Callable::CallError &r_call_error) const override {
-		r_call_error.error = Callable::CallError::CALL_OK;
-		if (load_error) {
-			load_error(texts[0]);
-		} else if (dependency_error) {
-			dependency_error(texts[0], texts[1], texts[2]);
-		}
-	}
-};
-
-} // namespace
-
 void ResourceLoader::notify_load_error(const String &p_err) {
 	if (!err_notify) {
 		return;
 	}
 	CallQueue *queue = MessageQueue::get_main_singleton();
 	ERR_FAIL_NULL(queue);
-	LoaderNotifyCallable *call = memnew(LoaderNotifyCallable);
-	call->load_error = err_notify;
-	call->texts[0] = p_err;
-	queue->push_callablep(Callable(call), nullptr, 0);
+	queue->push_callablep(callable_function("ResourceLoader::notify_load_error", [notify = err_notify, p_err]() { notify(p_err); }), nullptr, 0);
 }
 
 void ResourceLoader::notify_dependency_error(const String &p_path, const String &p_dependency, const String &p_type) {
@@ -1048,12 +1016,7 @@ void ResourceLoader::notify_dependency_error(const String &p_path, const String 
 	}
 	CallQueue *queue = MessageQueue::get_main_singleton();
 	ERR_FAIL_NULL(queue);
-	LoaderNotifyCallable *call = memnew(LoaderNotifyCallable);
-	call->dependency_error = dep_err_notify;
-	call->texts[0] = p_path;
-	call->texts[1] = p_dependency;
-	call->texts[2] = p_type;
-	queue->push_callablep(Callable(call), nullptr, 0);
+	queue->push_callablep(callable_function("ResourceLoader::notify_dependency_error", [notify = dep_err_notify, p_path, p_dependency, p_type]() { notify(p_path, p_dependency, p_type); }), nullptr, 0);
 }
 
 // Translation remaps.

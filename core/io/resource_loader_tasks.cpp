@@ -8,6 +8,7 @@
 #include "core/os/semaphore.h"
 #include "core/os/thread.h"
 #include "core/string/print_string.h"
+#include "core/variant/callable_function.h"
 #include "core/variant/variant.h"
 
 #include <chrono>
@@ -47,55 +48,6 @@ void release_run_reference(ResourceLoader::LoadToken *p_token) {
 		memdelete(p_token);
 	}
 }
-
-// Base of the two deferred calls a loading thread leaves for the main thread.
-class LoadDeferredCall : public CallableCustom {
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-
-public:
-	uint32_t hash() const override { return hash_mix64_to_32(uint64_t(uintptr_t(this))); }
-	EqualTest get_equal_test() const override { return _equal; }
-	LessTest get_less_test() const override { return _less; }
-	ObjectID get_object() const override { return ObjectID(); }
-	// Bound to no object, so never invalidated by one going away.
-	bool is_valid() const override { return true; }
-};
-
-// Makes a changed-signal connection that a load asked for.
-class DeferredChangedConnection : public LoadDeferredCall {
-	Ref<Resource> source;
-	Callable callable;
-	uint32_t flags;
-
-public:
-	String get_as_text() const override { return "ResourceLoader::connect_changed"; }
-	void call(const Variant **, int, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		source->connect_changed(callable, flags);
-		r_return_value = Variant();
-		r_call_error.error = Callable::CallError::CALL_OK;
-	}
-
-	DeferredChangedConnection(Resource *p_source, const Callable &p_callable, uint32_t p_flags) :
-			source(Ref<Resource>(p_source)), callable(p_callable), flags(p_flags) {}
-};
-
-// Lets a loading thread go on once the main thread reached this call.
-class DeferredSemaphorePost : public LoadDeferredCall {
-	// Shared: the waiter may return and go before the post has finished.
-	std::shared_ptr<Semaphore> semaphore;
-
-public:
-	String get_as_text() const override { return "ResourceLoader::post"; }
-	void call(const Variant **, int, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		semaphore->post(1);
-		r_return_value = Variant();
-		r_call_error.error = Callable::CallError::CALL_OK;
-	}
-
-	explicit DeferredSemaphorePost(const std::shared_ptr<Semaphore> &p_semaphore) :
-			semaphore(p_semaphore) {}
-};
 
 // The lock of the load tasks, and each thread's hold on it.
 std::mutex thread_load_mutex;
@@ -681,13 +633,14 @@ Ref<Resource> ResourceLoader::_load_complete_inner(LoadToken &p_token, Error *r_
 	} else if (CallQueue *main_queue = MessageQueue::get_main_singleton()) {
 		for (const PendingConnection &connection : connections) {
 			if (connection.callable.is_valid()) {
-				main_queue->push_callablep(Callable(memnew(DeferredChangedConnection(connection.source, connection.callable, connection.flags))), nullptr, 0);
+				main_queue->push_callablep(callable_function("ResourceLoader::connect_changed", [source = Ref<Resource>(connection.source), callable = connection.callable, flags = connection.flags]() { source->connect_changed(callable, flags); }), nullptr, 0);
 			}
 		}
 		if (!connections.is_empty() && !import_thread) {
 			// Go on only once the main thread has made the connections.
 			std::shared_ptr<Semaphore> done = std::make_shared<Semaphore>();
-			main_queue->push_callablep(Callable(memnew(DeferredSemaphorePost(done))), nullptr, 0);
+			// Shared: the waiter may return and go before the post has finished.
+			main_queue->push_callablep(callable_function("ResourceLoader::post", [done]() { done->post(1); }), nullptr, 0);
 			done->wait();
 		}
 	}

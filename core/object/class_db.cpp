@@ -1621,18 +1621,26 @@ struct PlaceholderExtensionInstance {
 			class_name(p_class_name) {}
 };
 
-bool ClassDB::_placeholder_knows_property(const StringName &p_class, const StringName &p_property) {
+bool ClassDB::has_runtime_property(const StringName &p_class, const StringName &p_property) {
 	Lock lock(Lock::READ);
-	// The native ancestors' own properties are served by the native object.
-	for (const ClassInfo *ti = classes.getptr(p_class); ti; ti = ti->inherits_ptr) {
+	// Only runtime classes count: the first ancestor that is not one serves
+	// its own properties, and so do all above it.
+	for (const ClassInfo *ti = classes.getptr(p_class); ti && ti->is_runtime; ti = ti->inherits_ptr) {
 		if (ti->property_setget.has(p_property)) {
 			return true;
 		}
-		if (!ti->inherits_ptr || !ti->inherits_ptr->is_runtime) {
-			break;
-		}
 	}
 	return false;
+}
+
+Variant ClassDB::get_placeholder_property(const PlaceholderExtensionInstance *p_placeholder, const StringName &p_property, bool &r_valid) {
+	const Variant *value = p_placeholder->properties.getptr(p_property);
+	if (value) {
+		r_valid = true;
+		return *value;
+	}
+	r_valid = has_runtime_property(p_placeholder->class_name, p_property);
+	return r_valid ? class_get_default_property_value(p_placeholder->class_name, p_property) : Variant();
 }
 
 namespace {
@@ -1645,7 +1653,7 @@ StringName placeholder_class_name(const void *p_class_userdata) {
 NRExtensionBool placeholder_instance_set(NRExtensionClassInstancePtr p_instance, NRExtensionConstStringNamePtr p_name, NRExtensionConstVariantPtr p_value) {
 	PlaceholderExtensionInstance *instance = static_cast<PlaceholderExtensionInstance *>(p_instance);
 	const StringName &name = *static_cast<const StringName *>(p_name);
-	if (!ClassDB::_placeholder_knows_property(instance->class_name, name)) {
+	if (!ClassDB::has_runtime_property(instance->class_name, name)) {
 		return false;
 	}
 	instance->properties[name] = *static_cast<const Variant *>(p_value);
@@ -1655,16 +1663,12 @@ NRExtensionBool placeholder_instance_set(NRExtensionClassInstancePtr p_instance,
 NRExtensionBool placeholder_instance_get(NRExtensionClassInstancePtr p_instance, NRExtensionConstStringNamePtr p_name, NRExtensionVariantPtr r_ret) {
 	PlaceholderExtensionInstance *instance = static_cast<PlaceholderExtensionInstance *>(p_instance);
 	const StringName &name = *static_cast<const StringName *>(p_name);
-	const Variant *value = instance->properties.getptr(name);
-	if (value) {
-		*static_cast<Variant *>(r_ret) = *value;
-		return true;
+	bool valid = false;
+	const Variant value = ClassDB::get_placeholder_property(instance, name, valid);
+	if (valid) {
+		*static_cast<Variant *>(r_ret) = value;
 	}
-	if (ClassDB::_placeholder_knows_property(instance->class_name, name)) {
-		*static_cast<Variant *>(r_ret) = ClassDB::class_get_default_property_value(instance->class_name, name);
-		return true;
-	}
-	return false;
+	return valid;
 }
 
 const NRExtensionPropertyInfo *placeholder_instance_get_property_list(NRExtensionClassInstancePtr, uint32_t *r_count) {

@@ -36,6 +36,9 @@ MethodDefinition make_method_definition(const char *p_name, VarArgs... p_args) {
 	return make_method_definition(p_name, static_cast<const char *const *>(args), (int)sizeof...(p_args));
 }
 
+// The values a placeholder object of a runtime class keeps (class_db.cpp).
+struct PlaceholderExtensionInstance;
+
 // The process-wide class database: every class registers here once, and
 // scripts, the editor and the object model look classes, methods,
 // properties, signals and constants up by name through it. All its state is
@@ -335,8 +338,12 @@ public:
 	static HashMap<StringName, ObjectNRExtension *> placeholder_extensions;
 	static ObjectNRExtension *get_placeholder_extension(const StringName &p_class);
 	// Whether a property is registered by the class or by one of the runtime
-	// classes it derives from: only those are kept by a placeholder.
-	static bool _placeholder_knows_property(const StringName &p_class, const StringName &p_property);
+	// classes it derives from, while those are runtime classes: only those
+	// are kept by a placeholder.
+	static bool has_runtime_property(const StringName &p_class, const StringName &p_property);
+	// A placeholder's read: the value set on it, else the class default of a
+	// property it knows; Nil and invalid otherwise.
+	static Variant get_placeholder_property(const PlaceholderExtensionInstance *p_placeholder, const StringName &p_property, bool &r_valid);
 	static bool can_instantiate(const StringName &p_class);
 	static bool is_abstract(const StringName &p_class);
 	static bool is_virtual(const StringName &p_class);

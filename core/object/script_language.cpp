@@ -7,6 +7,7 @@
 #include "core/object/class_db.h"
 #include "core/object/script_backtrace.h"
 #include "core/templates/sort_array.h"
+#include "core/variant/callable_function.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
@@ -130,50 +131,6 @@ Variant Script::_get_rpc_config_bind() const {
 	return get_rpc_config().duplicate(true);
 }
 
-// A call of a script's _set_debugger_break_language, bound to the script by
-// its id so that a script freed before the queue runs is skipped.
-class ScriptBreakLanguageCallable : public CallableCustom {
-	ObjectID script;
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) {
-		return static_cast<const ScriptBreakLanguageCallable *>(p_a)->script == static_cast<const ScriptBreakLanguageCallable *>(p_b)->script;
-	}
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) {
-		return static_cast<const ScriptBreakLanguageCallable *>(p_a)->script < static_cast<const ScriptBreakLanguageCallable *>(p_b)->script;
-	}
-
-public:
-	uint32_t hash() const override { return hash_murmur3_one_64((uint64_t)script); }
-	String get_as_text() const override { return "Script::_set_debugger_break_language"; }
-	EqualTest get_equal_test() const override { return &_equal; }
-	LessTest get_less_test() const override { return &_less; }
-	ObjectID get_object() const override { return script; }
-	StringName get_method() const override { return "_set_debugger_break_language"; }
-	int get_argument_count(bool &r_is_valid) const override {
-		r_is_valid = true;
-		return 0;
-	}
-	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		(void)p_arguments;
-		r_return_value = Variant();
-		if (p_argcount != 0) {
-			r_call_error.error = Callable::CallError::CALL_TOO_MANY_ARGUMENTS;
-			r_call_error.expected = 0;
-			return;
-		}
-		Script *target = ObjectDB::get_instance<Script>(script);
-		if (!target) {
-			r_call_error.error = Callable::CallError::CALL_INSTANCE_NULL;
-			return;
-		}
-		r_call_error.error = Callable::CallError::CALL_OK;
-		target->_set_debugger_break_language();
-	}
-
-	explicit ScriptBreakLanguageCallable(ObjectID p_script) :
-			script(p_script) {}
-};
-
 void Script::_set_debugger_break_language() {
 	if (EngineDebugger::is_active()) {
 		EngineDebugger::get_script_debugger()->set_break_language(get_language());
@@ -182,7 +139,7 @@ void Script::_set_debugger_break_language() {
 
 void Script::_notification(int p_what) {
 	if (p_what == NOTIFICATION_POSTINITIALIZE && EngineDebugger::is_active()) {
-		Callable(memnew(ScriptBreakLanguageCallable(get_instance_id()))).call_deferred(nullptr, 0);
+		callable_object_function("Script::_set_debugger_break_language", this, &Script::_set_debugger_break_language).call_deferred(nullptr, 0);
 	}
 }
 

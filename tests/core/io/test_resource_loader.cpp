@@ -61,6 +61,7 @@ public:
 		Ref<LoaderTestResource> res;
 		res.instantiate();
 		res->loaded_by = name;
+		res->set_name(name);
 		return res;
 	}
 	void get_recognized_extensions(List<String> *p_extensions) const override {
@@ -367,6 +368,41 @@ TEST_F(ResourceLoaderLoad, AFailingLoaderPassesToTheNextAndTheLastCodeRemains) {
 	EXPECT_EQ(res->loaded_by, "b");
 	EXPECT_EQ(err, OK);
 	EXPECT_EQ(b->calls.back(), "load res://a.res res://a.res") << "an empty original path becomes the path";
+}
+
+TEST_F(ResourceLoaderLoad, ReloadFromDiskCopiesTheFreshFileIn) {
+	Ref<TestFormatLoader> loader = make_loader("fresh", { "res" });
+	// The reload asks for the resource's own class.
+	loader->handled_type = "LoaderTestResource";
+	add(loader);
+	Ref<LoaderTestResource> res;
+	res.instantiate();
+	res->set_name("stale");
+
+	// Only files of the project are reloaded: not sub-resources of another
+	// file, not paths outside "res://".
+	for (const char *path : { "res://scene.res::1", "user://a.res", "" }) {
+		res->set_path_cache(path);
+		res->reload_from_disk();
+		EXPECT_EQ(res->get_name(), "stale") << path;
+	}
+	EXPECT_TRUE(loader->calls.empty());
+
+	// A failed load changes nothing.
+	res->set_path_cache("res://a.res");
+	loader->load_succeeds = false;
+	{
+		ErrorCapture quiet;
+		res->reload_from_disk();
+	}
+	EXPECT_EQ(res->get_name(), "stale");
+
+	loader->load_succeeds = true;
+	res->reload_from_disk();
+	EXPECT_EQ(res->get_name(), "fresh");
+	EXPECT_EQ(res->get_path(), "res://a.res");
+	ASSERT_FALSE(loader->calls.empty());
+	EXPECT_EQ(loader->calls.back(), "load res://a.res res://a.res");
 }
 
 TEST_F(ResourceLoaderLoad, LocalPaths) {

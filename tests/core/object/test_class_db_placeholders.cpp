@@ -164,8 +164,12 @@ TEST_F(ClassDBPlaceholders, RealInstancesWhereTheClassMustRun) {
 	EXPECT_EQ(static_cast<MoverInstance *>(real->get_extension_instance())->speed, 9);
 	EXPECT_GT(lib.code_runs, 0);
 
-	// A class that is not a runtime class is real in the editor too.
+	// A class that is not a runtime class is real in the editor too, and
+	// none of its properties counts as a runtime property.
 	register_mover("ExtPhPlain", false);
+	EXPECT_TRUE(ClassDB::has_runtime_property("ExtPhReal", "speed"));
+	EXPECT_FALSE(ClassDB::has_runtime_property("ExtPhReal", "unknown"));
+	EXPECT_FALSE(ClassDB::has_runtime_property("ExtPhPlain", "speed"));
 	Ref<RefCounted> plain(static_cast<RefCounted *>(ClassDB::instantiate("ExtPhPlain")));
 	ASSERT_TRUE(plain.is_valid());
 	EXPECT_FALSE(plain->is_extension_placeholder());
