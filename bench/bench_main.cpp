@@ -7,6 +7,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/os/thread.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 
@@ -67,6 +68,9 @@ int main(int argc, char **argv) {
 	// The core comes up once, as its registration does, before any
 	// benchmark runs, and goes down in the reverse order: the tables and
 	// class records let go of their names before the name table goes.
+	// The thread that starts the engine is its main thread; class set-up
+	// checks for it.
+	Thread::make_main_thread();
 	StringName::setup();
 	Variant::register_types();
 

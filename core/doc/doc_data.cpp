@@ -10,351 +10,293 @@
 #include <cmath>
 #include <limits>
 
+// Each record lists its keys once, in order, and both directions walk that
+// list: DictReader fills a record from a Dictionary, DictWriter builds the
+// Dictionary from a record.
+//
 // Reading: a missing key leaves the field at its default; a present one is
-// converted to the field's kind whatever its type.
+// converted to the field's kind whatever its type. Writing: texts and lists
+// only when not empty, flags always.
 
-static void _read_text(const Dictionary &p_dict, const char *p_key, String &r_text) {
-	if (p_dict.has(p_key)) {
-		r_text = String(p_dict[p_key]);
-	}
-}
+namespace {
 
-static void _read_flag(const Dictionary &p_dict, const char *p_key, bool &r_flag) {
-	if (p_dict.has(p_key)) {
-		r_flag = bool(p_dict[p_key]);
-	}
-}
+class DictReader {
+	const Dictionary &dict;
 
-// A message key sets its flag too, whatever the flag key said before.
-static void _read_message(const Dictionary &p_dict, const char *p_key, bool &r_flag, String &r_message) {
-	if (p_dict.has(p_key)) {
-		r_flag = true;
-		r_message = String(p_dict[p_key]);
-	}
-}
+public:
+	explicit DictReader(const Dictionary &p_dict) :
+			dict(p_dict) {}
 
-// The bit-field flag belongs to the enumeration and is only read with it.
-static void _read_enumeration(const Dictionary &p_dict, const char *p_enum_key, const char *p_bitfield_key, String &r_enum, bool &r_bitfield) {
-	if (p_dict.has(p_enum_key)) {
-		r_enum = String(p_dict[p_enum_key]);
-		_read_flag(p_dict, p_bitfield_key, r_bitfield);
-	}
-}
-
-// Elements that are no dictionaries still give a record, at its defaults.
-template <typename T>
-static void _read_list(const Dictionary &p_dict, const char *p_key, Vector<T> &r_list) {
-	if (!p_dict.has(p_key)) {
-		return;
-	}
-	const Array array = p_dict[p_key];
-	for (int i = 0; i < array.size(); i++) {
-		const Dictionary element = array[i];
-		r_list.push_back(T::from_dict(element));
-	}
-}
-
-// Writing: texts and lists only when not empty.
-
-static void _write_text(Dictionary &r_dict, const char *p_key, const String &p_text) {
-	if (!p_text.is_empty()) {
-		r_dict[p_key] = p_text;
-	}
-}
-
-static void _write_message(Dictionary &r_dict, const char *p_key, bool p_flag, const String &p_message) {
-	if (p_flag) {
-		r_dict[p_key] = p_message;
-	}
-}
-
-static void _write_enumeration(Dictionary &r_dict, const char *p_enum_key, const char *p_bitfield_key, const String &p_enum, bool p_bitfield) {
-	if (!p_enum.is_empty()) {
-		r_dict[p_enum_key] = p_enum;
-		r_dict[p_bitfield_key] = p_bitfield;
-	}
-}
-
-template <typename T>
-static void _write_list(Dictionary &r_dict, const char *p_key, const Vector<T> &p_list) {
-	if (p_list.is_empty()) {
-		return;
-	}
-	Array array;
-	for (const T &element : p_list) {
-		array.push_back(T::to_dict(element));
-	}
-	r_dict[p_key] = array;
-}
-
-// Tutorials.
-
-DocData::TutorialDoc DocData::TutorialDoc::from_dict(const Dictionary &p_dict) {
-	TutorialDoc doc;
-	_read_text(p_dict, "link", doc.link);
-	_read_text(p_dict, "title", doc.title);
-	return doc;
-}
-
-Dictionary DocData::TutorialDoc::to_dict(const TutorialDoc &p_doc) {
-	Dictionary dict;
-	_write_text(dict, "link", p_doc.link);
-	_write_text(dict, "title", p_doc.title);
-	return dict;
-}
-
-// Arguments.
-
-DocData::ArgumentDoc DocData::ArgumentDoc::from_dict(const Dictionary &p_dict) {
-	ArgumentDoc doc;
-	_read_text(p_dict, "name", doc.name);
-	_read_text(p_dict, "type", doc.type);
-	_read_enumeration(p_dict, "enumeration", "is_bitfield", doc.enumeration, doc.is_bitfield);
-	_read_text(p_dict, "default_value", doc.default_value);
-	return doc;
-}
-
-Dictionary DocData::ArgumentDoc::to_dict(const ArgumentDoc &p_doc) {
-	Dictionary dict;
-	_write_text(dict, "name", p_doc.name);
-	_write_text(dict, "type", p_doc.type);
-	_write_enumeration(dict, "enumeration", "is_bitfield", p_doc.enumeration, p_doc.is_bitfield);
-	_write_text(dict, "default_value", p_doc.default_value);
-	return dict;
-}
-
-// Methods.
-
-DocData::MethodDoc DocData::MethodDoc::from_dict(const Dictionary &p_dict) {
-	MethodDoc doc;
-	_read_text(p_dict, "name", doc.name);
-	_read_text(p_dict, "return_type", doc.return_type);
-	_read_enumeration(p_dict, "return_enum", "return_is_bitfield", doc.return_enum, doc.return_is_bitfield);
-	_read_text(p_dict, "qualifiers", doc.qualifiers);
-	_read_text(p_dict, "description", doc.description);
-	_read_flag(p_dict, "is_deprecated", doc.is_deprecated);
-	_read_flag(p_dict, "is_experimental", doc.is_experimental);
-	_read_message(p_dict, "deprecated", doc.is_deprecated, doc.deprecated);
-	_read_message(p_dict, "experimental", doc.is_experimental, doc.experimental);
-	_read_list(p_dict, "arguments", doc.arguments);
-	if (p_dict.has("errors_returned")) {
-		const Array errors = p_dict["errors_returned"];
-		for (int i = 0; i < errors.size(); i++) {
-			doc.errors_returned.push_back(int32_t(errors[i]));
+	void text(const char *p_key, String &r_text) {
+		if (dict.has(p_key)) {
+			r_text = String(dict[p_key]);
 		}
 	}
-	_read_text(p_dict, "keywords", doc.keywords);
-	return doc;
-}
-
-Dictionary DocData::MethodDoc::to_dict(const MethodDoc &p_doc) {
-	Dictionary dict;
-	_write_text(dict, "name", p_doc.name);
-	_write_text(dict, "return_type", p_doc.return_type);
-	_write_enumeration(dict, "return_enum", "return_is_bitfield", p_doc.return_enum, p_doc.return_is_bitfield);
-	_write_text(dict, "qualifiers", p_doc.qualifiers);
-	_write_text(dict, "description", p_doc.description);
-	_write_message(dict, "deprecated", p_doc.is_deprecated, p_doc.deprecated);
-	_write_message(dict, "experimental", p_doc.is_experimental, p_doc.experimental);
-	_write_list(dict, "arguments", p_doc.arguments);
-	if (!p_doc.errors_returned.is_empty()) {
-		Array errors;
-		for (int32_t error : p_doc.errors_returned) {
-			errors.push_back(error);
+	// Kept even when empty by the writer; read like any text.
+	void text_always(const char *p_key, String &r_text) { text(p_key, r_text); }
+	void flag(const char *p_key, bool &r_flag) {
+		if (dict.has(p_key)) {
+			r_flag = bool(dict[p_key]);
 		}
-		dict["errors_returned"] = errors;
 	}
-	_write_text(dict, "keywords", p_doc.keywords);
-	return dict;
-}
-
-// Constants.
-
-DocData::ConstantDoc DocData::ConstantDoc::from_dict(const Dictionary &p_dict) {
-	ConstantDoc doc;
-	_read_text(p_dict, "name", doc.name);
-	_read_text(p_dict, "value", doc.value);
-	_read_flag(p_dict, "is_value_valid", doc.is_value_valid);
-	_read_text(p_dict, "type", doc.type);
-	_read_enumeration(p_dict, "enumeration", "is_bitfield", doc.enumeration, doc.is_bitfield);
-	_read_text(p_dict, "description", doc.description);
-	_read_flag(p_dict, "is_deprecated", doc.is_deprecated);
-	_read_flag(p_dict, "is_experimental", doc.is_experimental);
-	_read_message(p_dict, "deprecated", doc.is_deprecated, doc.deprecated);
-	_read_message(p_dict, "experimental", doc.is_experimental, doc.experimental);
-	_read_text(p_dict, "keywords", doc.keywords);
-	return doc;
-}
-
-Dictionary DocData::ConstantDoc::to_dict(const ConstantDoc &p_doc) {
-	Dictionary dict;
-	_write_text(dict, "name", p_doc.name);
-	_write_text(dict, "value", p_doc.value);
-	dict["is_value_valid"] = p_doc.is_value_valid;
-	// Written even when empty.
-	dict["type"] = p_doc.type;
-	_write_enumeration(dict, "enumeration", "is_bitfield", p_doc.enumeration, p_doc.is_bitfield);
-	_write_text(dict, "description", p_doc.description);
-	_write_message(dict, "deprecated", p_doc.is_deprecated, p_doc.deprecated);
-	_write_message(dict, "experimental", p_doc.is_experimental, p_doc.experimental);
-	_write_text(dict, "keywords", p_doc.keywords);
-	return dict;
-}
-
-// Enumerations.
-
-DocData::EnumDoc DocData::EnumDoc::from_dict(const Dictionary &p_dict) {
-	EnumDoc doc;
-	_read_text(p_dict, "description", doc.description);
-	_read_flag(p_dict, "is_deprecated", doc.is_deprecated);
-	_read_flag(p_dict, "is_experimental", doc.is_experimental);
-	_read_message(p_dict, "deprecated", doc.is_deprecated, doc.deprecated);
-	_read_message(p_dict, "experimental", doc.is_experimental, doc.experimental);
-	return doc;
-}
-
-Dictionary DocData::EnumDoc::to_dict(const EnumDoc &p_doc) {
-	Dictionary dict;
-	_write_text(dict, "description", p_doc.description);
-	_write_message(dict, "deprecated", p_doc.is_deprecated, p_doc.deprecated);
-	_write_message(dict, "experimental", p_doc.is_experimental, p_doc.experimental);
-	return dict;
-}
-
-// Properties.
-
-DocData::PropertyDoc DocData::PropertyDoc::from_dict(const Dictionary &p_dict) {
-	PropertyDoc doc;
-	_read_text(p_dict, "name", doc.name);
-	_read_text(p_dict, "type", doc.type);
-	_read_enumeration(p_dict, "enumeration", "is_bitfield", doc.enumeration, doc.is_bitfield);
-	_read_text(p_dict, "description", doc.description);
-	_read_text(p_dict, "setter", doc.setter);
-	_read_text(p_dict, "getter", doc.getter);
-	_read_text(p_dict, "default_value", doc.default_value);
-	_read_flag(p_dict, "overridden", doc.overridden);
-	_read_text(p_dict, "overrides", doc.overrides);
-	_read_flag(p_dict, "is_deprecated", doc.is_deprecated);
-	_read_flag(p_dict, "is_experimental", doc.is_experimental);
-	_read_message(p_dict, "deprecated", doc.is_deprecated, doc.deprecated);
-	_read_message(p_dict, "experimental", doc.is_experimental, doc.experimental);
-	_read_text(p_dict, "keywords", doc.keywords);
-	return doc;
-}
-
-Dictionary DocData::PropertyDoc::to_dict(const PropertyDoc &p_doc) {
-	Dictionary dict;
-	_write_text(dict, "name", p_doc.name);
-	_write_text(dict, "type", p_doc.type);
-	_write_enumeration(dict, "enumeration", "is_bitfield", p_doc.enumeration, p_doc.is_bitfield);
-	_write_text(dict, "description", p_doc.description);
-	_write_text(dict, "setter", p_doc.setter);
-	_write_text(dict, "getter", p_doc.getter);
-	_write_text(dict, "default_value", p_doc.default_value);
-	dict["overridden"] = p_doc.overridden;
-	_write_text(dict, "overrides", p_doc.overrides);
-	_write_message(dict, "deprecated", p_doc.is_deprecated, p_doc.deprecated);
-	_write_message(dict, "experimental", p_doc.is_experimental, p_doc.experimental);
-	_write_text(dict, "keywords", p_doc.keywords);
-	return dict;
-}
-
-// Theme items.
-
-DocData::ThemeItemDoc DocData::ThemeItemDoc::from_dict(const Dictionary &p_dict) {
-	ThemeItemDoc doc;
-	_read_text(p_dict, "name", doc.name);
-	_read_text(p_dict, "type", doc.type);
-	_read_text(p_dict, "data_type", doc.data_type);
-	_read_text(p_dict, "description", doc.description);
-	_read_message(p_dict, "deprecated", doc.is_deprecated, doc.deprecated);
-	_read_message(p_dict, "experimental", doc.is_experimental, doc.experimental);
-	_read_text(p_dict, "default_value", doc.default_value);
-	_read_text(p_dict, "keywords", doc.keywords);
-	return doc;
-}
-
-Dictionary DocData::ThemeItemDoc::to_dict(const ThemeItemDoc &p_doc) {
-	Dictionary dict;
-	_write_text(dict, "name", p_doc.name);
-	_write_text(dict, "type", p_doc.type);
-	_write_text(dict, "data_type", p_doc.data_type);
-	_write_text(dict, "description", p_doc.description);
-	_write_message(dict, "deprecated", p_doc.is_deprecated, p_doc.deprecated);
-	_write_message(dict, "experimental", p_doc.is_experimental, p_doc.experimental);
-	_write_text(dict, "default_value", p_doc.default_value);
-	_write_text(dict, "keywords", p_doc.keywords);
-	return dict;
-}
-
-// Classes.
-
-DocData::ClassDoc DocData::ClassDoc::from_dict(const Dictionary &p_dict) {
-	ClassDoc doc;
-	_read_text(p_dict, "name", doc.name);
-	_read_text(p_dict, "inherits", doc.inherits);
-	_read_text(p_dict, "api_type", doc.api_type);
-	_read_text(p_dict, "brief_description", doc.brief_description);
-	_read_text(p_dict, "description", doc.description);
-	_read_text(p_dict, "keywords", doc.keywords);
-	_read_list(p_dict, "tutorials", doc.tutorials);
-	_read_list(p_dict, "constructors", doc.constructors);
-	_read_list(p_dict, "methods", doc.methods);
-	_read_list(p_dict, "operators", doc.operators);
-	_read_list(p_dict, "signals", doc.signals);
-	_read_list(p_dict, "constants", doc.constants);
-	if (p_dict.has("enums")) {
-		const Dictionary enums = p_dict["enums"];
+	// The status flags are read, but never written: the message keys carry
+	// them.
+	void status_flags(bool &r_deprecated, bool &r_experimental) {
+		flag("is_deprecated", r_deprecated);
+		flag("is_experimental", r_experimental);
+	}
+	// A message key sets its flag too, whatever the flag key said before.
+	void messages(bool &r_deprecated, String &r_deprecated_text, bool &r_experimental, String &r_experimental_text) {
+		message("deprecated", r_deprecated, r_deprecated_text);
+		message("experimental", r_experimental, r_experimental_text);
+	}
+	// The bit-field flag belongs to the enumeration and is only read with it.
+	void enumeration(const char *p_enum_key, const char *p_bitfield_key, String &r_enum, bool &r_bitfield) {
+		if (dict.has(p_enum_key)) {
+			r_enum = String(dict[p_enum_key]);
+			flag(p_bitfield_key, r_bitfield);
+		}
+	}
+	// Elements that are no dictionaries still give a record, at its defaults.
+	template <typename T>
+	void list(const char *p_key, Vector<T> &r_list) {
+		if (!dict.has(p_key)) {
+			return;
+		}
+		const Array array = dict[p_key];
+		for (int i = 0; i < array.size(); i++) {
+			const Dictionary element = array[i];
+			r_list.push_back(T::from_dict(element));
+		}
+	}
+	void numbers(const char *p_key, Vector<int32_t> &r_numbers) {
+		if (!dict.has(p_key)) {
+			return;
+		}
+		const Array array = dict[p_key];
+		for (int i = 0; i < array.size(); i++) {
+			r_numbers.push_back(int32_t(array[i]));
+		}
+	}
+	void enums(const char *p_key, HashMap<String, DocData::EnumDoc> &r_enums) {
+		if (!dict.has(p_key)) {
+			return;
+		}
+		const Dictionary enums = dict[p_key];
 		for (const KeyValue<Variant, Variant> &E : enums) {
 			const Dictionary enum_dict = E.value;
 			// A later key with the same text replaces the earlier record. At
 			// the map's largest capacity the map reports and the record is
 			// dropped.
-			doc.enums.insert(String(E.key), EnumDoc::from_dict(enum_dict));
+			r_enums.insert(String(E.key), DocData::EnumDoc::from_dict(enum_dict));
 		}
 	}
-	_read_list(p_dict, "properties", doc.properties);
-	_read_list(p_dict, "annotations", doc.annotations);
-	_read_list(p_dict, "theme_properties", doc.theme_properties);
-	_read_flag(p_dict, "is_deprecated", doc.is_deprecated);
-	_read_flag(p_dict, "is_experimental", doc.is_experimental);
-	_read_message(p_dict, "deprecated", doc.is_deprecated, doc.deprecated);
-	_read_message(p_dict, "experimental", doc.is_experimental, doc.experimental);
-	_read_flag(p_dict, "is_script_doc", doc.is_script_doc);
-	_read_text(p_dict, "script_path", doc.script_path);
+
+private:
+	void message(const char *p_key, bool &r_flag, String &r_message) {
+		if (dict.has(p_key)) {
+			r_flag = true;
+			r_message = String(dict[p_key]);
+		}
+	}
+};
+
+class DictWriter {
+public:
+	Dictionary dict;
+
+	void text(const char *p_key, const String &p_text) {
+		if (!p_text.is_empty()) {
+			dict[p_key] = p_text;
+		}
+	}
+	void text_always(const char *p_key, const String &p_text) { dict[p_key] = p_text; }
+	void flag(const char *p_key, bool p_flag) { dict[p_key] = p_flag; }
+	void status_flags(bool, bool) {}
+	void messages(bool p_deprecated, const String &p_deprecated_text, bool p_experimental, const String &p_experimental_text) {
+		if (p_deprecated) {
+			dict["deprecated"] = p_deprecated_text;
+		}
+		if (p_experimental) {
+			dict["experimental"] = p_experimental_text;
+		}
+	}
+	void enumeration(const char *p_enum_key, const char *p_bitfield_key, const String &p_enum, bool p_bitfield) {
+		if (!p_enum.is_empty()) {
+			dict[p_enum_key] = p_enum;
+			dict[p_bitfield_key] = p_bitfield;
+		}
+	}
+	template <typename T>
+	void list(const char *p_key, const Vector<T> &p_list) {
+		if (p_list.is_empty()) {
+			return;
+		}
+		Array array;
+		for (const T &element : p_list) {
+			array.push_back(T::to_dict(element));
+		}
+		dict[p_key] = array;
+	}
+	void numbers(const char *p_key, const Vector<int32_t> &p_numbers) {
+		if (p_numbers.is_empty()) {
+			return;
+		}
+		Array array;
+		for (int32_t number : p_numbers) {
+			array.push_back(number);
+		}
+		dict[p_key] = array;
+	}
+	void enums(const char *p_key, const HashMap<String, DocData::EnumDoc> &p_enums) {
+		if (p_enums.is_empty()) {
+			return;
+		}
+		Dictionary enums;
+		for (const KeyValue<String, DocData::EnumDoc> &E : p_enums) {
+			enums[E.key] = DocData::EnumDoc::to_dict(E.value);
+		}
+		dict[p_key] = enums;
+	}
+};
+
+// The key lists. D is the record, const when writing.
+
+template <typename Io, typename D>
+void tutorial_keys(Io &io, D &doc) {
+	io.text("link", doc.link);
+	io.text("title", doc.title);
+}
+
+template <typename Io, typename D>
+void argument_keys(Io &io, D &doc) {
+	io.text("name", doc.name);
+	io.text("type", doc.type);
+	io.enumeration("enumeration", "is_bitfield", doc.enumeration, doc.is_bitfield);
+	io.text("default_value", doc.default_value);
+}
+
+template <typename Io, typename D>
+void method_keys(Io &io, D &doc) {
+	io.text("name", doc.name);
+	io.text("return_type", doc.return_type);
+	io.enumeration("return_enum", "return_is_bitfield", doc.return_enum, doc.return_is_bitfield);
+	io.text("qualifiers", doc.qualifiers);
+	io.text("description", doc.description);
+	io.status_flags(doc.is_deprecated, doc.is_experimental);
+	io.messages(doc.is_deprecated, doc.deprecated, doc.is_experimental, doc.experimental);
+	io.list("arguments", doc.arguments);
+	io.numbers("errors_returned", doc.errors_returned);
+	io.text("keywords", doc.keywords);
+}
+
+template <typename Io, typename D>
+void constant_keys(Io &io, D &doc) {
+	io.text("name", doc.name);
+	io.text("value", doc.value);
+	io.flag("is_value_valid", doc.is_value_valid);
+	io.text_always("type", doc.type);
+	io.enumeration("enumeration", "is_bitfield", doc.enumeration, doc.is_bitfield);
+	io.text("description", doc.description);
+	io.status_flags(doc.is_deprecated, doc.is_experimental);
+	io.messages(doc.is_deprecated, doc.deprecated, doc.is_experimental, doc.experimental);
+	io.text("keywords", doc.keywords);
+}
+
+template <typename Io, typename D>
+void enum_keys(Io &io, D &doc) {
+	io.text("description", doc.description);
+	io.status_flags(doc.is_deprecated, doc.is_experimental);
+	io.messages(doc.is_deprecated, doc.deprecated, doc.is_experimental, doc.experimental);
+}
+
+template <typename Io, typename D>
+void property_keys(Io &io, D &doc) {
+	io.text("name", doc.name);
+	io.text("type", doc.type);
+	io.enumeration("enumeration", "is_bitfield", doc.enumeration, doc.is_bitfield);
+	io.text("description", doc.description);
+	io.text("setter", doc.setter);
+	io.text("getter", doc.getter);
+	io.text("default_value", doc.default_value);
+	io.flag("overridden", doc.overridden);
+	io.text("overrides", doc.overrides);
+	io.status_flags(doc.is_deprecated, doc.is_experimental);
+	io.messages(doc.is_deprecated, doc.deprecated, doc.is_experimental, doc.experimental);
+	io.text("keywords", doc.keywords);
+}
+
+// Theme items have no status flag keys: only the messages set their flags.
+template <typename Io, typename D>
+void theme_item_keys(Io &io, D &doc) {
+	io.text("name", doc.name);
+	io.text("type", doc.type);
+	io.text("data_type", doc.data_type);
+	io.text("description", doc.description);
+	io.messages(doc.is_deprecated, doc.deprecated, doc.is_experimental, doc.experimental);
+	io.text("default_value", doc.default_value);
+	io.text("keywords", doc.keywords);
+}
+
+template <typename Io, typename D>
+void class_keys(Io &io, D &doc) {
+	io.text("name", doc.name);
+	io.text("inherits", doc.inherits);
+	io.text("api_type", doc.api_type);
+	io.text("brief_description", doc.brief_description);
+	io.text("description", doc.description);
+	io.text("keywords", doc.keywords);
+	io.list("tutorials", doc.tutorials);
+	io.list("constructors", doc.constructors);
+	io.list("methods", doc.methods);
+	io.list("operators", doc.operators);
+	io.list("signals", doc.signals);
+	io.list("constants", doc.constants);
+	io.enums("enums", doc.enums);
+	io.list("properties", doc.properties);
+	io.list("annotations", doc.annotations);
+	io.list("theme_properties", doc.theme_properties);
+	io.status_flags(doc.is_deprecated, doc.is_experimental);
+	io.messages(doc.is_deprecated, doc.deprecated, doc.is_experimental, doc.experimental);
+	io.flag("is_script_doc", doc.is_script_doc);
+	io.text("script_path", doc.script_path);
+}
+
+template <typename T, void (*Keys)(DictReader &, T &)>
+T read_record(const Dictionary &p_dict) {
+	T doc;
+	DictReader reader(p_dict);
+	Keys(reader, doc);
 	return doc;
 }
 
-Dictionary DocData::ClassDoc::to_dict(const ClassDoc &p_doc) {
-	Dictionary dict;
-	_write_text(dict, "name", p_doc.name);
-	_write_text(dict, "inherits", p_doc.inherits);
-	_write_text(dict, "api_type", p_doc.api_type);
-	_write_text(dict, "brief_description", p_doc.brief_description);
-	_write_text(dict, "description", p_doc.description);
-	_write_text(dict, "keywords", p_doc.keywords);
-	_write_list(dict, "tutorials", p_doc.tutorials);
-	_write_list(dict, "constructors", p_doc.constructors);
-	_write_list(dict, "methods", p_doc.methods);
-	_write_list(dict, "operators", p_doc.operators);
-	_write_list(dict, "signals", p_doc.signals);
-	_write_list(dict, "constants", p_doc.constants);
-	if (!p_doc.enums.is_empty()) {
-		Dictionary enums;
-		for (const KeyValue<String, EnumDoc> &E : p_doc.enums) {
-			enums[E.key] = EnumDoc::to_dict(E.value);
-		}
-		dict["enums"] = enums;
-	}
-	_write_list(dict, "properties", p_doc.properties);
-	_write_list(dict, "annotations", p_doc.annotations);
-	_write_list(dict, "theme_properties", p_doc.theme_properties);
-	_write_message(dict, "deprecated", p_doc.is_deprecated, p_doc.deprecated);
-	_write_message(dict, "experimental", p_doc.is_experimental, p_doc.experimental);
-	dict["is_script_doc"] = p_doc.is_script_doc;
-	_write_text(dict, "script_path", p_doc.script_path);
-	return dict;
+template <typename T, void (*Keys)(DictWriter &, const T &)>
+Dictionary write_record(const T &p_doc) {
+	DictWriter writer;
+	Keys(writer, p_doc);
+	return writer.dict;
 }
+
+} // namespace
+
+#define DOC_RECORD_DICT_FORM(m_type, m_keys)                                   \
+	DocData::m_type DocData::m_type::from_dict(const Dictionary &p_dict) {     \
+		return read_record<m_type, &m_keys<DictReader, m_type>>(p_dict);       \
+	}                                                                          \
+	Dictionary DocData::m_type::to_dict(const m_type &p_doc) {                 \
+		return write_record<m_type, &m_keys<DictWriter, const m_type>>(p_doc); \
+	}
+
+DOC_RECORD_DICT_FORM(TutorialDoc, tutorial_keys)
+DOC_RECORD_DICT_FORM(ArgumentDoc, argument_keys)
+DOC_RECORD_DICT_FORM(MethodDoc, method_keys)
+DOC_RECORD_DICT_FORM(ConstantDoc, constant_keys)
+DOC_RECORD_DICT_FORM(EnumDoc, enum_keys)
+DOC_RECORD_DICT_FORM(PropertyDoc, property_keys)
+DOC_RECORD_DICT_FORM(ThemeItemDoc, theme_item_keys)
+DOC_RECORD_DICT_FORM(ClassDoc, class_keys)
+
+#undef DOC_RECORD_DICT_FORM
 
 // Records from method and property descriptions.
 
