@@ -28,7 +28,7 @@ TEST(ExtensionInterfaceRegistry, LookupCopiesTheNameItIsGiven) {
 }
 
 TEST(ExtensionInterfaceRegistry, UnknownNamesAreReportedAndGiveNull) {
-	interface_lookup();
+	const GeneralInterfaceOnly general;
 	for (const char *name : { "MEM_ALLOC", "", "mem_alloc3", "classdb_register_extension_class6" }) {
 		ErrorCapture capture;
 		EXPECT_EQ(interface_lookup()(name), nullptr) << name;

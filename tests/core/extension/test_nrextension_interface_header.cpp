@@ -147,6 +147,7 @@ TEST_F(ExtensionInterfaceHeader, DescriptionListsEveryRegisteredFunction) {
 		"editor_register_get_classes_used_callback",
 		"register_main_loop_callbacks",
 	};
+	const GeneralInterfaceOnly general;
 	ErrorCapture capture;
 	std::set<std::string> missing;
 	for (const std::string &name : described) {

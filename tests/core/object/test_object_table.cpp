@@ -37,7 +37,6 @@ TEST(ObjectClassNameForLibrary, NearestClassThatScriptsCanSee) {
 	ClassDB::register_internal_class<TableHiddenTwiceUnderShown>();
 	ClassDB::register_internal_class<TableHiddenUnderObject>();
 	ClassDB::register_internal_class<TableHiddenBelowHidden>();
-	ASSERT_FALSE(ClassDB::is_class_exposed("Object"));
 
 	TableShown shown;
 	TableHiddenUnderShown hidden;
@@ -48,7 +47,8 @@ TEST(ObjectClassNameForLibrary, NearestClassThatScriptsCanSee) {
 	EXPECT_EQ(shown.class_name_for_library(nullptr), StringName("TableShown"));
 	EXPECT_EQ(hidden.class_name_for_library(nullptr), StringName("TableShown"));
 	EXPECT_EQ(hidden_twice.class_name_for_library(nullptr), StringName("TableShown"));
-	// No class of the chain is visible, Object included.
+	// No class of the chain below Object is visible: Object is the answer,
+	// whether or not an earlier test of the process registered it.
 	EXPECT_EQ(nothing_shown.class_name_for_library(nullptr), StringName("Object"));
 	EXPECT_TRUE(cap.reports().empty());
 }
