@@ -183,15 +183,21 @@ TEST(RefCounted, ConcurrentHandlesFreeTheObjectOnce) {
 		shared.instantiate();
 		std::vector<std::thread> threads;
 		std::atomic<bool> go{ false };
+		std::atomic<int> holding{ 0 };
 		for (int t = 0; t < THREADS; t++) {
-			threads.emplace_back([&shared, &go] {
+			threads.emplace_back([&shared, &go, &holding] {
 				Ref<Counted> mine = shared;
+				holding++;
 				while (!go.load()) {
 				}
 				for (int i = 0; i < ROUNDS / 20; i++) {
 					Ref<Counted> copy = mine;
 				}
 			});
+		}
+		// The shared handle is dropped only once every thread holds its own:
+		// dropping it while a thread still copies it would race on the handle.
+		while (holding.load() < THREADS) {
 		}
 		go = true;
 		shared.unref();
