@@ -4,6 +4,7 @@
 #include "core/extension/nrextension.h"
 #include "core/extension/nrextension_special_compat_hashes.h"
 #include "core/extension/nrextension_script_instance.h"
+#include "core/io/file_access.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "core/object/object.h"
@@ -744,6 +745,20 @@ static void nrextension_string_name_new_with_utf8_chars_and_len(NRExtensionUnini
 	memnew_placement(r_dest, StringName(text));
 }
 
+// ---- Files ----
+
+// Block reads and writes on a FileAccess an extension holds, as the object
+// pointer that it was handed.
+static void nrextension_file_access_store_buffer(NRExtensionObjectPtr p_instance, const uint8_t *p_src, uint64_t p_length) {
+	FileAccess *fa = static_cast<FileAccess *>(reinterpret_cast<Object *>(p_instance));
+	fa->store_buffer(p_src, p_length);
+}
+
+static uint64_t nrextension_file_access_get_buffer(NRExtensionConstObjectPtr p_instance, uint8_t *p_dst, uint64_t p_length) {
+	const FileAccess *fa = static_cast<const FileAccess *>(reinterpret_cast<const Object *>(p_instance));
+	return fa->get_buffer(p_dst, p_length);
+}
+
 // ---- Worker tasks and containers ----
 
 static int64_t nrextension_worker_thread_pool_add_native_group_task(NRExtensionObjectPtr p_instance, NRExtensionWorkerThreadPoolGroupTask p_func, void *p_userdata, int32_t p_elements, int32_t p_tasks, NRExtensionBool p_high_priority, NRExtensionConstStringPtr p_description) {
@@ -1263,8 +1278,9 @@ void NRExtension::setup_interface_functions() {
 	REGISTER_INTERFACE_FUNC(string_name_new_with_latin1_chars, NRExtensionInterfaceStringNameNewWithLatin1Chars);
 	REGISTER_INTERFACE_FUNC(string_name_new_with_utf8_chars, NRExtensionInterfaceStringNameNewWithUtf8Chars);
 	REGISTER_INTERFACE_FUNC(string_name_new_with_utf8_chars_and_len, NRExtensionInterfaceStringNameNewWithUtf8CharsAndLen);
-	// xml_parser_open_buffer, file_access_store_buffer, file_access_get_buffer:
-	// wait for XMLParser and FileAccess.
+	// xml_parser_open_buffer waits for XMLParser.
+	REGISTER_INTERFACE_FUNC(file_access_store_buffer, NRExtensionInterfaceFileAccessStoreBuffer);
+	REGISTER_INTERFACE_FUNC(file_access_get_buffer, NRExtensionInterfaceFileAccessGetBuffer);
 	REGISTER_INTERFACE_FUNC(worker_thread_pool_add_native_group_task, NRExtensionInterfaceWorkerThreadPoolAddNativeGroupTask);
 	REGISTER_INTERFACE_FUNC(worker_thread_pool_add_native_task, NRExtensionInterfaceWorkerThreadPoolAddNativeTask);
 	REGISTER_INTERFACE_FUNC(packed_byte_array_operator_index, NRExtensionInterfacePackedByteArrayOperatorIndex);

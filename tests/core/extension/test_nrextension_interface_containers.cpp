@@ -1,6 +1,7 @@
 #include "core/object/worker_thread_pool.h"
 #include "core/variant/variant.h"
 #include "tests/core/extension/interface_lookup.h"
+#include "tests/core/io/file_system_fixture.h"
 #include "tests/test_utils/error_capture.h"
 
 #include <gtest/gtest.h>
@@ -351,4 +352,28 @@ TEST(ExtensionInterfaceContainers, NativeTasksRunOnTheWorkerPool) {
 	pool->wait_for_group_task_completion(group);
 	EXPECT_EQ(sum.load(), 55); // Every element once: 1 + 2 + ... + 10.
 	memdelete(pool);
+}
+
+// ---- Files ----
+
+using ExtensionInterfaceFiles = FileSystemFixture;
+
+TEST_F(ExtensionInterfaceFiles, BlockWritesAndReadsGoThroughTheFileAccess) {
+	const auto store = interface_function<NRExtensionInterfaceFileAccessStoreBuffer>("file_access_store_buffer");
+	const auto get = interface_function<NRExtensionInterfaceFileAccessGetBuffer>("file_access_get_buffer");
+	const uint8_t bytes[5] = { 1, 2, 0, 254, 255 };
+	{
+		Ref<FileAccess> file = FileAccess::open(path("user/block.bin"), FileAccess::WRITE);
+		ASSERT_TRUE(file.is_valid());
+		store(static_cast<Object *>(file.ptr()), bytes, sizeof(bytes));
+	}
+	EXPECT_EQ(read_bytes("user/block.bin"), std::string("\x01\x02\x00\xfe\xff", 5));
+
+	Ref<FileAccess> file = FileAccess::open(path("user/block.bin"), FileAccess::READ);
+	ASSERT_TRUE(file.is_valid());
+	uint8_t read[8] = {};
+	// Asked for more than the file holds: the count says how much came.
+	EXPECT_EQ(get(static_cast<const Object *>(file.ptr()), read, sizeof(read)), 5u);
+	EXPECT_EQ(std::memcmp(read, bytes, sizeof(bytes)), 0);
+	EXPECT_EQ(get(static_cast<const Object *>(file.ptr()), read, sizeof(read)), 0u);
 }

@@ -124,8 +124,6 @@ TEST_F(ExtensionInterfaceHeader, DescriptionListsEveryRegisteredFunction) {
 	// built yet; those the lookup reports.
 	const std::set<std::string> not_yet = {
 		"xml_parser_open_buffer",
-		"file_access_store_buffer",
-		"file_access_get_buffer",
 		"image_ptrw",
 		"image_ptr",
 		"classdb_register_extension_class",
