@@ -103,7 +103,54 @@ protected:
 
 	static void _bind_methods();
 
+	// Locating and reading the project file (project_settings_load.cpp).
+	Error _setup(const String &p_path, const String &p_main_pack, bool p_upwards, bool p_ignore_override);
+	Error _load_settings_text_or_binary(const String &p_text_path, const String &p_bin_path);
+	void _load_override_files(bool p_ignore_override, const Vector<String> &p_paths);
+	void _upgrade_from_config_version(int p_version);
+	void _apply_animation_compatibility();
+
+	// Choosing what a save writes (project_settings_save.cpp).
+	static bool _csproj_exists(const String &p_folder);
+	Error _save_custom_bind(const String &p_path);
+
 public:
+	// The version of the text project file this engine writes; newer files
+	// are refused.
+	static constexpr int CONFIG_VERSION = 5;
+
+	// A section of a settings file and the names written in it, in order.
+	struct SettingsSection {
+		String name;
+		Vector<String> names;
+	};
+	// Sections in ascending name order (the global section, named "", first).
+	typedef Vector<SettingsSection> GroupedKeyLists;
+	typedef HashMap<String, Variant> CustomMap;
+
+	struct SaveOrderEntry {
+		String key;
+		int order = 0;
+
+		bool operator<(const SaveOrderEntry &p_other) const {
+			if (order != p_other.order) {
+				return order < p_other.order;
+			}
+			return key < p_other.key;
+		}
+	};
+
+	Error setup(const String &p_path, const String &p_main_pack, bool p_upwards = false, bool p_ignore_override = false);
+	Error load_custom(const String &p_path);
+	Error _load_settings_text(const String &p_path);
+	Error _load_settings_binary(const String &p_path);
+
+	Error save();
+	Error save_custom(const String &p_path = String(), const CustomMap &p_custom = CustomMap(), const Vector<String> &p_custom_features = Vector<String>(), bool p_merge_with_current = true);
+	Error _save_settings_text(const String &p_path, const GroupedKeyLists &p_props, const CustomMap &p_custom = CustomMap(), const String &p_custom_features = String());
+	Error _save_settings_binary(const String &p_path, const GroupedKeyLists &p_props, const CustomMap &p_custom = CustomMap(), const String &p_custom_features = String());
+	uint64_t get_last_save_time() const { return last_save_time; }
+
 	static ProjectSettings *get_singleton() { return singleton; }
 
 	// The store.

@@ -24,8 +24,9 @@ void ProjectSettings::_bind_methods() {
 	ClassDB::bind_method(make_method_definition("clear", "name"), &ProjectSettings::clear);
 	ClassDB::bind_method(make_method_definition("localize_path", "path"), &ProjectSettings::localize_path);
 	ClassDB::bind_method(make_method_definition("globalize_path", "path"), &ProjectSettings::globalize_path);
-	// "save", "load_resource_pack" and "save_custom" are bound here once the
-	// settings can be saved and packs mounted.
+	ClassDB::bind_method(make_method_definition("save"), &ProjectSettings::save);
+	// "load_resource_pack" is bound here once packs can be mounted.
+	ClassDB::bind_method(make_method_definition("save_custom", "file"), &ProjectSettings::_save_custom_bind);
 	ClassDB::bind_method(make_method_definition("get_changed_settings"), &ProjectSettings::get_changed_settings);
 	ClassDB::bind_method(make_method_definition("check_changed_settings_in_group", "setting_prefix"), &ProjectSettings::check_changed_settings_in_group);
 

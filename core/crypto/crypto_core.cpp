@@ -1,9 +1,12 @@
 #include "core/crypto/crypto_core.h"
 
+#include "core/os/engine_allocator.h"
 #include "core/string/ustring.h"
 #include "core/templates/local_vector.h"
 
 #include <mbedtls/base64.h>
+#include <mbedtls/ctr_drbg.h>
+#include <mbedtls/entropy.h>
 #include <mbedtls/md5.h>
 #include <mbedtls/sha1.h>
 #include <mbedtls/sha256.h>
@@ -44,4 +47,48 @@ String CryptoCore::base64_encode_text(const uint8_t *p_src, size_t p_src_len) {
 	String text;
 	text.append_latin1(Span<char>((const char *)buffer.ptr(), written));
 	return text;
+}
+
+// RandomGenerator.
+
+CryptoCore::RandomGenerator::RandomGenerator() {
+	mbedtls_entropy_context *e = memnew(mbedtls_entropy_context);
+	mbedtls_entropy_init(e);
+	entropy = e;
+	mbedtls_ctr_drbg_context *c = memnew(mbedtls_ctr_drbg_context);
+	mbedtls_ctr_drbg_init(c);
+	ctx = c;
+}
+
+CryptoCore::RandomGenerator::~RandomGenerator() {
+	mbedtls_ctr_drbg_context *c = (mbedtls_ctr_drbg_context *)ctx;
+	mbedtls_ctr_drbg_free(c);
+	memdelete(c);
+	mbedtls_entropy_context *e = (mbedtls_entropy_context *)entropy;
+	mbedtls_entropy_free(e);
+	memdelete(e);
+}
+
+Error CryptoCore::RandomGenerator::init() {
+	int ret = mbedtls_ctr_drbg_seed((mbedtls_ctr_drbg_context *)ctx, mbedtls_entropy_func, entropy, nullptr, 0);
+	seeded = ret == 0;
+	return seeded ? OK : FAILED;
+}
+
+Error CryptoCore::RandomGenerator::get_random_bytes(uint8_t *r_buffer, size_t p_bytes) {
+	// An unseeded context would still produce bytes, all predictable.
+	if (!seeded) {
+		return FAILED;
+	}
+	// One call yields at most MBEDTLS_CTR_DRBG_MAX_REQUEST bytes.
+	while (p_bytes > 0) {
+		const size_t chunk = p_bytes < MBEDTLS_CTR_DRBG_MAX_REQUEST ? p_bytes : MBEDTLS_CTR_DRBG_MAX_REQUEST;
+		int ret = mbedtls_ctr_drbg_random(ctx, r_buffer, chunk);
+		if (ret) {
+			return FAILED;
+		}
+		r_buffer += chunk;
+		p_bytes -= chunk;
+	}
+	return OK;
 }

@@ -21,4 +21,24 @@ public:
 	static Error b64_decode(uint8_t *r_dst, size_t p_dst_len, size_t *r_len, const uint8_t *p_src, size_t p_src_len);
 	// The base64 text of p_src_len bytes; empty when the encoding fails.
 	static String base64_encode_text(const uint8_t *p_src, size_t p_src_len);
+
+	// A cryptographically strong byte source: a deterministic generator
+	// seeded from the platform's entropy. One thread at a time.
+	class RandomGenerator {
+		void *entropy = nullptr;
+		void *ctx = nullptr;
+		bool seeded = false;
+
+	public:
+		RandomGenerator();
+		~RandomGenerator();
+		RandomGenerator(const RandomGenerator &) = delete;
+		RandomGenerator &operator=(const RandomGenerator &) = delete;
+
+		// Seeds from the platform's entropy. OK, or FAILED.
+		Error init();
+		// Fills p_bytes bytes of r_buffer. FAILED when not seeded or the
+		// generator refuses.
+		Error get_random_bytes(uint8_t *r_buffer, size_t p_bytes);
+	};
 };

@@ -5,11 +5,13 @@
 #include "core/error/error_macros.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
+#include "core/object/script_virtual_table.h"
 #include "core/os/thread.h"
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
@@ -30,31 +32,6 @@
 
 namespace {
 
-enum LoaderTypeWord {
-	LOADER_TYPE_NONE,
-	LOADER_TYPE_BOOL,
-	LOADER_TYPE_INT,
-	LOADER_TYPE_INT64,
-	LOADER_TYPE_STRING,
-	LOADER_TYPE_STRING_NAME,
-	LOADER_TYPE_ERROR,
-	LOADER_TYPE_DICTIONARY,
-	LOADER_TYPE_PACKED_STRING_ARRAY,
-	LOADER_TYPE_VARIANT,
-};
-
-struct LoaderVirtualArgument {
-	const char *name = nullptr;
-	LoaderTypeWord type = LOADER_TYPE_NONE;
-};
-
-struct LoaderVirtualRow {
-	const char *name;
-	LoaderTypeWord result;
-	bool required;
-	LoaderVirtualArgument arguments[4];
-};
-
 // Registration order is part of the interface: it is also the order of the
 // per-object cache of extension implementations.
 enum LoaderVirtual {
@@ -71,169 +48,23 @@ enum LoaderVirtual {
 	VIRTUAL_LOAD,
 };
 
-const LoaderVirtualRow loader_virtuals[] = {
-	{ "_get_recognized_extensions", LOADER_TYPE_PACKED_STRING_ARRAY, false, {} },
-	{ "_recognize_path", LOADER_TYPE_BOOL, false, { { "path", LOADER_TYPE_STRING }, { "type", LOADER_TYPE_STRING_NAME } } },
-	{ "_handles_type", LOADER_TYPE_BOOL, false, { { "type", LOADER_TYPE_STRING_NAME } } },
-	{ "_get_resource_type", LOADER_TYPE_STRING, false, { { "path", LOADER_TYPE_STRING } } },
-	{ "_get_resource_script_class", LOADER_TYPE_STRING, false, { { "path", LOADER_TYPE_STRING } } },
-	{ "_get_resource_uid", LOADER_TYPE_INT64, false, { { "path", LOADER_TYPE_STRING } } },
-	{ "_get_dependencies", LOADER_TYPE_PACKED_STRING_ARRAY, false, { { "path", LOADER_TYPE_STRING }, { "add_types", LOADER_TYPE_BOOL } } },
-	{ "_rename_dependencies", LOADER_TYPE_ERROR, false, { { "path", LOADER_TYPE_STRING }, { "renames", LOADER_TYPE_DICTIONARY } } },
-	{ "_exists", LOADER_TYPE_BOOL, false, { { "path", LOADER_TYPE_STRING } } },
-	{ "_get_classes_used", LOADER_TYPE_PACKED_STRING_ARRAY, false, { { "path", LOADER_TYPE_STRING } } },
-	{ "_load", LOADER_TYPE_VARIANT, true, { { "path", LOADER_TYPE_STRING }, { "original_path", LOADER_TYPE_STRING }, { "use_sub_threads", LOADER_TYPE_BOOL }, { "cache_mode", LOADER_TYPE_INT } } },
+// Every virtual of a format loader is const.
+constexpr uint32_t LOADER_CONST = METHOD_FLAG_CONST;
+
+const ScriptVirtualRow loader_virtuals[] = {
+	{ "_get_recognized_extensions", SCRIPT_VIRTUAL_PACKED_STRING_ARRAY, LOADER_CONST, {} },
+	{ "_recognize_path", SCRIPT_VIRTUAL_BOOL, LOADER_CONST, { { "path", SCRIPT_VIRTUAL_STRING }, { "type", SCRIPT_VIRTUAL_STRING_NAME } } },
+	{ "_handles_type", SCRIPT_VIRTUAL_BOOL, LOADER_CONST, { { "type", SCRIPT_VIRTUAL_STRING_NAME } } },
+	{ "_get_resource_type", SCRIPT_VIRTUAL_STRING, LOADER_CONST, { { "path", SCRIPT_VIRTUAL_STRING } } },
+	{ "_get_resource_script_class", SCRIPT_VIRTUAL_STRING, LOADER_CONST, { { "path", SCRIPT_VIRTUAL_STRING } } },
+	{ "_get_resource_uid", SCRIPT_VIRTUAL_INT64, LOADER_CONST, { { "path", SCRIPT_VIRTUAL_STRING } } },
+	{ "_get_dependencies", SCRIPT_VIRTUAL_PACKED_STRING_ARRAY, LOADER_CONST, { { "path", SCRIPT_VIRTUAL_STRING }, { "add_types", SCRIPT_VIRTUAL_BOOL } } },
+	{ "_rename_dependencies", SCRIPT_VIRTUAL_ERROR, LOADER_CONST, { { "path", SCRIPT_VIRTUAL_STRING }, { "renames", SCRIPT_VIRTUAL_DICTIONARY } } },
+	{ "_exists", SCRIPT_VIRTUAL_BOOL, LOADER_CONST, { { "path", SCRIPT_VIRTUAL_STRING } } },
+	{ "_get_classes_used", SCRIPT_VIRTUAL_PACKED_STRING_ARRAY, LOADER_CONST, { { "path", SCRIPT_VIRTUAL_STRING } } },
+	{ "_load", SCRIPT_VIRTUAL_VARIANT, LOADER_CONST | METHOD_FLAG_VIRTUAL_REQUIRED, { { "path", SCRIPT_VIRTUAL_STRING }, { "original_path", SCRIPT_VIRTUAL_STRING }, { "use_sub_threads", SCRIPT_VIRTUAL_BOOL }, { "cache_mode", SCRIPT_VIRTUAL_INT32 } } },
 };
 static_assert(std::size(loader_virtuals) == ResourceFormatLoader::VIRTUAL_METHOD_COUNT);
-
-PropertyInfo describe_loader_type(LoaderTypeWord p_type) {
-	switch (p_type) {
-		case LOADER_TYPE_NONE:
-			return PropertyInfo();
-		case LOADER_TYPE_BOOL:
-			return MethodArgInfo<bool>::get_class_info();
-		case LOADER_TYPE_INT:
-		case LOADER_TYPE_INT64:
-			return PropertyInfo(Variant::INT, String());
-		case LOADER_TYPE_STRING:
-			return MethodArgInfo<String>::get_class_info();
-		case LOADER_TYPE_STRING_NAME:
-			return MethodArgInfo<StringName>::get_class_info();
-		case LOADER_TYPE_ERROR:
-			return MethodArgInfo<Error>::get_class_info();
-		case LOADER_TYPE_DICTIONARY:
-			return PropertyInfo(Variant::DICTIONARY, String());
-		case LOADER_TYPE_PACKED_STRING_ARRAY:
-			return PropertyInfo(Variant::PACKED_STRING_ARRAY, String());
-		case LOADER_TYPE_VARIANT:
-			return MethodArgInfo<Variant>::get_class_info();
-	}
-	return PropertyInfo();
-}
-
-int32_t loader_type_metadata(LoaderTypeWord p_type) {
-	switch (p_type) {
-		case LOADER_TYPE_INT:
-			return METHOD_ARG_METADATA_INT_IS_INT32;
-		case LOADER_TYPE_INT64:
-			return METHOD_ARG_METADATA_INT_IS_INT64;
-		default:
-			return METHOD_ARG_METADATA_NONE;
-	}
-}
-
-MethodInfo build_loader_virtual_info(const LoaderVirtualRow &p_row) {
-	MethodInfo info;
-	info.name = p_row.name;
-	info.flags = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST;
-	if (p_row.required) {
-		info.flags |= METHOD_FLAG_VIRTUAL_REQUIRED;
-	}
-	if (p_row.result != LOADER_TYPE_NONE) {
-		info.return_value = describe_loader_type(p_row.result);
-		info.return_value_metadata = loader_type_metadata(p_row.result);
-	}
-	for (const LoaderVirtualArgument &argument : p_row.arguments) {
-		if (!argument.name) {
-			break;
-		}
-		info.arguments.push_back(describe_loader_type(argument.type));
-		info.arguments_metadata.push_back(loader_type_metadata(argument.type));
-	}
-	return info;
-}
-
-// One argument or result in the encoding that extensions are called with:
-// integers widened to 64 bits, bool as one byte, every other value as itself.
-struct LoaderNativeSlot {
-	LoaderTypeWord type = LOADER_TYPE_NONE;
-	uint8_t boolean = 0;
-	int64_t integer = 0;
-	String string;
-	StringName string_name;
-	Dictionary dictionary;
-	PackedStringArray strings;
-	Variant variant;
-
-	void set(LoaderTypeWord p_type, const Variant &p_value) {
-		type = p_type;
-		switch (p_type) {
-			case LOADER_TYPE_NONE:
-				break;
-			case LOADER_TYPE_BOOL:
-				boolean = p_value.booleanize() ? 1 : 0;
-				break;
-			case LOADER_TYPE_INT:
-			case LOADER_TYPE_INT64:
-			case LOADER_TYPE_ERROR:
-				integer = p_value;
-				break;
-			case LOADER_TYPE_STRING:
-				string = p_value;
-				break;
-			case LOADER_TYPE_STRING_NAME:
-				string_name = p_value;
-				break;
-			case LOADER_TYPE_DICTIONARY:
-				dictionary = p_value;
-				break;
-			case LOADER_TYPE_PACKED_STRING_ARRAY:
-				strings = p_value;
-				break;
-			case LOADER_TYPE_VARIANT:
-				variant = p_value;
-				break;
-		}
-	}
-
-	void *ptr() {
-		switch (type) {
-			case LOADER_TYPE_NONE:
-				return nullptr;
-			case LOADER_TYPE_BOOL:
-				return &boolean;
-			case LOADER_TYPE_INT:
-			case LOADER_TYPE_INT64:
-			case LOADER_TYPE_ERROR:
-				return &integer;
-			case LOADER_TYPE_STRING:
-				return &string;
-			case LOADER_TYPE_STRING_NAME:
-				return &string_name;
-			case LOADER_TYPE_DICTIONARY:
-				return &dictionary;
-			case LOADER_TYPE_PACKED_STRING_ARRAY:
-				return &strings;
-			case LOADER_TYPE_VARIANT:
-				return &variant;
-		}
-		return nullptr;
-	}
-
-	Variant get() const {
-		switch (type) {
-			case LOADER_TYPE_NONE:
-				return Variant();
-			case LOADER_TYPE_BOOL:
-				return boolean != 0;
-			case LOADER_TYPE_INT:
-			case LOADER_TYPE_INT64:
-			case LOADER_TYPE_ERROR:
-				return integer;
-			case LOADER_TYPE_STRING:
-				return string;
-			case LOADER_TYPE_STRING_NAME:
-				return string_name;
-			case LOADER_TYPE_DICTIONARY:
-				return dictionary;
-			case LOADER_TYPE_PACKED_STRING_ARRAY:
-				return strings;
-			case LOADER_TYPE_VARIANT:
-				return variant;
-		}
-		return Variant();
-	}
-};
 
 const StringName &loader_virtual_name(LoaderVirtual p_virtual) {
 	static const StringName names[] = {
@@ -252,61 +83,9 @@ const StringName &loader_virtual_name(LoaderVirtual p_virtual) {
 	return names[p_virtual];
 }
 
-// The script instance first, then the native extension (looked up once per
-// object; a miss is remembered). A script call that fails in any way is no
-// answer. False when nobody answered.
-bool call_loader_virtual(const Object *p_object, void **p_cache, LoaderVirtual p_virtual, const Variant **p_args, int p_argcount, Variant &r_ret) {
-	const StringName &name = loader_virtual_name(p_virtual);
-	ScriptInstance *instance = p_object->get_script_instance();
-	if (instance) {
-		Callable::CallError ce;
-		Variant ret = instance->call(name, p_args, p_argcount, ce);
-		if (ce.error == Callable::CallError::CALL_OK) {
-			r_ret = ret;
-			return true;
-		}
-	}
-
-	Object *object = const_cast<Object *>(p_object);
-	if (object->get_extension() && object->get_extension_instance()) {
-		const LoaderVirtualRow &row = loader_virtuals[p_virtual];
-		// Two threads may both look the method up; they find the same one.
-		void *&method = p_cache[p_virtual];
-		if (method == nullptr) {
-			const uint32_t hash = build_loader_virtual_info(row).signature_hash();
-			object->_nrvirtual_lookup_extension_method(hash, method, name, false);
-		}
-		if (method != reinterpret_cast<void *>(~uintptr_t(0))) {
-			LoaderNativeSlot slots[4];
-			const void *argptrs[4];
-			for (int i = 0; i < p_argcount; i++) {
-				slots[i].set(row.arguments[i].type, *p_args[i]);
-				argptrs[i] = slots[i].ptr();
-			}
-			LoaderNativeSlot result;
-			result.type = row.result;
-			const ObjectNRExtension *extension = object->get_extension();
-			const NRExtensionConstTypePtr *args = p_argcount ? argptrs : nullptr;
-			if (extension->call_virtual_with_data) {
-				extension->call_virtual_with_data(object->get_extension_instance(), &name, method, args, result.ptr());
-			} else {
-				reinterpret_cast<NRExtensionClassCallVirtual>(method)(object->get_extension_instance(), args, result.ptr());
-			}
-			r_ret = result.get();
-			return true;
-		}
-	}
-	return false;
-}
-
 template <typename... Args>
 bool forward_loader_virtual(const Object *p_object, void **p_cache, LoaderVirtual p_virtual, Variant &r_ret, const Args &...p_args) {
-	const Variant args[sizeof...(Args) + 1] = { Variant(p_args)..., Variant() };
-	const Variant *argptrs[sizeof...(Args) + 1];
-	for (size_t i = 0; i < sizeof...(Args); i++) {
-		argptrs[i] = &args[i];
-	}
-	return call_loader_virtual(p_object, p_cache, p_virtual, sizeof...(Args) ? argptrs : nullptr, int(sizeof...(Args)), r_ret);
+	return forward_script_virtual(p_object, p_cache[p_virtual], loader_virtuals[p_virtual], loader_virtual_name(p_virtual), r_ret, p_args...);
 }
 
 void append_strings(const Variant &p_value, List<String> *r_list) {
@@ -338,16 +117,7 @@ void ResourceFormatLoader::_bind_methods() {
 	type->bind_integer_constant(cache_mode, "CACHE_MODE_IGNORE_DEEP", CACHE_MODE_IGNORE_DEEP, false);
 	type->bind_integer_constant(cache_mode, "CACHE_MODE_REPLACE_DEEP", CACHE_MODE_REPLACE_DEEP, false);
 
-	for (const LoaderVirtualRow &row : loader_virtuals) {
-		Vector<String> names;
-		for (const LoaderVirtualArgument &argument : row.arguments) {
-			if (!argument.name) {
-				break;
-			}
-			names.push_back(argument.name);
-		}
-		ClassDB::add_virtual_method(type->get_name(), build_loader_virtual_info(row), true, names, false);
-	}
+	bind_script_virtuals(type->get_name(), loader_virtuals, std::size(loader_virtuals));
 }
 
 Ref<Resource> ResourceFormatLoader::load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float *, CacheMode p_cache_mode) {
@@ -474,28 +244,14 @@ int64_t ResourceFormatLoader::get_resource_uid(const String &p_path) const {
 	if (file.is_null()) {
 		return INVALID_UID;
 	}
-	// Reading "uid://" texts needs the UID registry's parser, which does not
-	// exist yet; until it does, no first line is a valid UID.
-	file->get_line();
-	return INVALID_UID;
+	// The first line holds the id text; anything else names no id.
+	const String line = file->get_line();
+	ResourceUID *uids = ResourceUID::get_singleton();
+	return uids ? uids->text_to_id(line) : INVALID_UID;
 }
 
 bool ResourceFormatLoader::provides_resource_uid() const {
-	const StringName &name = loader_virtual_name(VIRTUAL_GET_RESOURCE_UID);
-	ScriptInstance *instance = get_script_instance();
-	if (instance && instance->has_method(name)) {
-		return true;
-	}
-	Object *object = const_cast<ResourceFormatLoader *>(this);
-	if (object->get_extension() && object->get_extension_instance()) {
-		void *&method = _nrvirtual_methods[VIRTUAL_GET_RESOURCE_UID];
-		if (method == nullptr) {
-			const uint32_t hash = build_loader_virtual_info(loader_virtuals[VIRTUAL_GET_RESOURCE_UID]).signature_hash();
-			object->_nrvirtual_lookup_extension_method(hash, method, name, false);
-		}
-		return method != reinterpret_cast<void *>(~uintptr_t(0));
-	}
-	return false;
+	return has_script_virtual(this, _nrvirtual_methods[VIRTUAL_GET_RESOURCE_UID], loader_virtuals[VIRTUAL_GET_RESOURCE_UID], loader_virtual_name(VIRTUAL_GET_RESOURCE_UID));
 }
 
 void ResourceFormatLoader::get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types) {
@@ -565,8 +321,14 @@ void ResourceLoader::get_recognized_extensions_for_type(const String &p_type, Li
 // Loading by path.
 
 String ResourceLoader::to_local_path(const String &p_path) {
-	// A "uid://" text would resolve through the UID registry here; without
-	// one no text is a valid UID.
+	// A valid id text stands for the path registered for it.
+	ResourceUID *uids = ResourceUID::get_singleton();
+	if (uids) {
+		const ResourceUID::ID id = uids->text_to_id(p_path);
+		if (id != ResourceUID::INVALID_ID) {
+			return uids->get_id_path(id);
+		}
+	}
 	if (p_path.is_relative_path()) {
 		return ("res://" + p_path).simplify_path();
 	}
@@ -617,7 +379,11 @@ String ResourceLoader::_path_remap(const String &p_path, bool *r_translation_rem
 		}
 	}
 
-	// A "uid://" candidate would resolve through the UID registry here.
+	// A "uid://" candidate resolves to its registered path.
+	ResourceUID *uids = ResourceUID::get_singleton();
+	if (uids && new_path.begins_with("uid://")) {
+		new_path = uids->get_id_path(uids->text_to_id(new_path));
+	}
 
 	// Most paths have no redirect file: test before opening.
 	if (FileAccess::exists(new_path + ".remap")) {
@@ -763,8 +529,9 @@ int64_t ResourceLoader::get_resource_uid(const String &p_path) {
 		}
 		return INVALID_UID;
 	}
-	// Outside the editor the UID registry answers; there is none yet.
-	return INVALID_UID;
+	// Outside the editor the registry's reverse index answers.
+	ResourceUID *uids = ResourceUID::get_singleton();
+	return uids ? uids->find_id_for_path(local_path) : INVALID_UID;
 }
 
 bool ResourceLoader::needs_uid_file(const String &p_path) {

@@ -103,6 +103,12 @@ public:
 	virtual String resolve_user_data_dir(const String &p_user_dir) const;
 	virtual String get_user_data_dir() const;
 	virtual String get_temp_dir() const;
+	// Where the platform keeps the running project's files (the base: the
+	// project settings' resource folder) and the application bundle's
+	// resources (the base: "."), both searched for the project file at
+	// start-up (os_resource_dirs.cpp).
+	virtual String get_resource_dir() const;
+	virtual String get_bundle_resource_dir() const;
 
 	// Microseconds since the engine started, from the system's monotonic
 	// clock (os_unix.cpp).
