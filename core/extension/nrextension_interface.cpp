@@ -5,6 +5,7 @@
 #include "core/extension/nrextension_special_compat_hashes.h"
 #include "core/extension/nrextension_script_instance.h"
 #include "core/io/file_access.h"
+#include "core/io/xml_parser.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "core/object/object.h"
@@ -745,6 +746,15 @@ static void nrextension_string_name_new_with_utf8_chars_and_len(NRExtensionUnini
 	memnew_placement(r_dest, StringName(text));
 }
 
+// ---- XML ----
+
+// The extension's bytes are read in place: it keeps them alive while the
+// parser is used.
+static NRExtensionInt nrextension_xml_parser_open_buffer(NRExtensionObjectPtr p_instance, const uint8_t *p_buffer, size_t p_size) {
+	XMLParser *xml = static_cast<XMLParser *>(reinterpret_cast<Object *>(p_instance));
+	return (NRExtensionInt)xml->_open_buffer(p_buffer, p_size);
+}
+
 // ---- Files ----
 
 // Block reads and writes on a FileAccess an extension holds, as the object
@@ -1278,7 +1288,7 @@ void NRExtension::setup_interface_functions() {
 	REGISTER_INTERFACE_FUNC(string_name_new_with_latin1_chars, NRExtensionInterfaceStringNameNewWithLatin1Chars);
 	REGISTER_INTERFACE_FUNC(string_name_new_with_utf8_chars, NRExtensionInterfaceStringNameNewWithUtf8Chars);
 	REGISTER_INTERFACE_FUNC(string_name_new_with_utf8_chars_and_len, NRExtensionInterfaceStringNameNewWithUtf8CharsAndLen);
-	// xml_parser_open_buffer waits for XMLParser.
+	REGISTER_INTERFACE_FUNC(xml_parser_open_buffer, NRExtensionInterfaceXmlParserOpenBuffer);
 	REGISTER_INTERFACE_FUNC(file_access_store_buffer, NRExtensionInterfaceFileAccessStoreBuffer);
 	REGISTER_INTERFACE_FUNC(file_access_get_buffer, NRExtensionInterfaceFileAccessGetBuffer);
 	REGISTER_INTERFACE_FUNC(worker_thread_pool_add_native_group_task, NRExtensionInterfaceWorkerThreadPoolAddNativeGroupTask);

@@ -1,3 +1,4 @@
+#include "core/io/xml_parser.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/variant/variant.h"
 #include "tests/core/extension/interface_lookup.h"
@@ -376,4 +377,34 @@ TEST_F(ExtensionInterfaceFiles, BlockWritesAndReadsGoThroughTheFileAccess) {
 	EXPECT_EQ(get(static_cast<const Object *>(file.ptr()), read, sizeof(read)), 5u);
 	EXPECT_EQ(std::memcmp(read, bytes, sizeof(bytes)), 0);
 	EXPECT_EQ(get(static_cast<const Object *>(file.ptr()), read, sizeof(read)), 0u);
+}
+
+// ---- XML ----
+
+TEST(ExtensionInterfaceXML, OpensTheCallersBytesInPlace) {
+	const auto open = interface_function<NRExtensionInterfaceXmlParserOpenBuffer>("xml_parser_open_buffer");
+	Ref<XMLParser> parser;
+	parser.instantiate();
+
+	// No terminating zero: the parser stays inside the given size.
+	const char bytes[] = "<a x='1'>hi</a>";
+	uint8_t buffer[sizeof(bytes) - 1];
+	std::memcpy(buffer, bytes, sizeof(buffer));
+	ASSERT_EQ(open(static_cast<Object *>(parser.ptr()), buffer, sizeof(buffer)), (NRExtensionInt)OK);
+	ASSERT_EQ(parser->read(), OK);
+	EXPECT_EQ(parser->get_node_name(), String("a"));
+	EXPECT_EQ(parser->get_named_attribute_value("x"), String("1"));
+
+	// Read in place: a change to the caller's bytes shows in the next node.
+	buffer[9] = 'H';
+	ASSERT_EQ(parser->read(), OK);
+	EXPECT_EQ(parser->get_node_data(), String("Hi"));
+	ASSERT_EQ(parser->read(), OK);
+	EXPECT_EQ(parser->get_node_type(), XMLParser::NODE_ELEMENT_END);
+	EXPECT_EQ(parser->read(), ERR_FILE_EOF);
+
+	ErrorCapture capture;
+	EXPECT_EQ(open(static_cast<Object *>(parser.ptr()), buffer, 0), (NRExtensionInt)ERR_INVALID_DATA);
+	EXPECT_EQ(open(static_cast<Object *>(parser.ptr()), nullptr, 4), (NRExtensionInt)ERR_INVALID_DATA);
+	EXPECT_EQ(capture.report_texts(), (std::vector<std::string>{ "Condition \"p_size == 0\" is true. Returning: ERR_INVALID_DATA", "Parameter \"p_buffer\" is null." }));
 }

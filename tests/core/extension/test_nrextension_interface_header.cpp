@@ -123,7 +123,6 @@ TEST_F(ExtensionInterfaceHeader, DescriptionListsEveryRegisteredFunction) {
 	// Every described name resolves, except those whose engine side is not
 	// built yet; those the lookup reports.
 	const std::set<std::string> not_yet = {
-		"xml_parser_open_buffer",
 		"image_ptrw",
 		"image_ptr",
 		"classdb_register_extension_class",
