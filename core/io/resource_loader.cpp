@@ -20,8 +20,6 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_parser.h"
 
-#include "core/extension/nrextension_class.h"
-
 #include <atomic>
 #include <chrono>
 #include <cstring>

@@ -12,8 +12,6 @@
 #include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 
-#include "core/extension/nrextension_class.h"
-
 // The format saver's virtuals: how they are registered and how a call is
 // offered to a script, then to a native extension.
 

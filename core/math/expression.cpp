@@ -89,6 +89,14 @@ Error Expression::_get_token(ExpressionToken &r_token) {
 		r_token.value = Variant();
 		return OK;
 	};
+	// Consumes the next character when it is p_next.
+	auto follows = [&](char32_t p_next) -> bool {
+		if (peek() != p_next) {
+			return false;
+		}
+		read();
+		return true;
+	};
 
 	while (true) {
 		const char32_t c = read();
@@ -124,46 +132,38 @@ Error Expression::_get_token(ExpressionToken &r_token) {
 			case '~':
 				return make(TK_OP_BIT_INVERT);
 			case '!':
-				if (peek() == '=') {
-					read();
+				if (follows('=')) {
 					return make(TK_OP_NOT_EQUAL);
 				}
 				return make(TK_OP_NOT);
 			case '&':
-				if (peek() == '&') {
-					read();
+				if (follows('&')) {
 					return make(TK_OP_AND);
 				}
 				return make(TK_OP_BIT_AND);
 			case '|':
-				if (peek() == '|') {
-					read();
+				if (follows('|')) {
 					return make(TK_OP_OR);
 				}
 				return make(TK_OP_BIT_OR);
 			case '*':
-				if (peek() == '*') {
-					read();
+				if (follows('*')) {
 					return make(TK_OP_POW);
 				}
 				return make(TK_OP_MUL);
 			case '<':
-				if (peek() == '=') {
-					read();
+				if (follows('=')) {
 					return make(TK_OP_LESS_EQUAL);
 				}
-				if (peek() == '<') {
-					read();
+				if (follows('<')) {
 					return make(TK_OP_SHIFT_LEFT);
 				}
 				return make(TK_OP_LESS);
 			case '>':
-				if (peek() == '=') {
-					read();
+				if (follows('=')) {
 					return make(TK_OP_GREATER_EQUAL);
 				}
-				if (peek() == '>') {
-					read();
+				if (follows('>')) {
 					return make(TK_OP_SHIFT_RIGHT);
 				}
 				return make(TK_OP_GREATER);
