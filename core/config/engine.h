@@ -3,6 +3,7 @@
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
+#include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
 
 class Object;
@@ -201,6 +202,14 @@ public:
 	// "status", "build", "hash", "timestamp" and the readable "string", in
 	// that order.
 	Dictionary get_version_info() const;
+	// Credits: people (by role), the components the engine is built from with
+	// their notices and licences, sponsors, the licence texts by identifier
+	// and the engine's own licence.
+	Dictionary get_author_info() const;
+	TypedArray<Dictionary> get_copyright_info() const;
+	Dictionary get_donor_info() const;
+	Dictionary get_license_info() const;
+	String get_license_text() const;
 
 	// The processor architecture the engine was built for.
 	static String get_architecture_name();

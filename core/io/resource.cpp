@@ -308,6 +308,10 @@ void Resource::register_base_extension(const StringName &p_extension, const Stri
 	ClassDB::add_resource_base_extension(p_extension, p_class);
 }
 
+void Resource::register_custom_class_data() {
+	register_base_extension("res", get_nrtype_static()->get_name());
+}
+
 void Resource::_bind_methods() {
 	const StringName class_name = get_nrtype_static()->get_name();
 

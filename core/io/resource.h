@@ -170,6 +170,9 @@ public:
 
 	// Registers a resource class's own file extension with the class database.
 	static void register_base_extension(const StringName &p_extension, const StringName &p_class);
+	// Every registered resource class that has no hook of its own maps the
+	// generic "res" extension to Resource.
+	static void register_custom_class_data();
 
 	Resource();
 	~Resource() override;

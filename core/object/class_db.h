@@ -162,6 +162,10 @@ private:
 		}
 		return ret;
 	}
+	template <typename T>
+	static Object *custom_creator(bool p_notify_postinitialize) {
+		return T::create(p_notify_postinitialize);
+	}
 
 	template <typename... VarArgs>
 	static MethodBind *_bind_with_defaults(MethodBind *p_bind, bool p_compatibility, const MethodDefinition &p_definition, VarArgs... p_default_args) {
@@ -182,17 +186,47 @@ public:
 
 	static void _add_class(NRType *p_class, NRType *p_inherits);
 
-	// Exposed and creatable by name.
+	// Exposed and creatable by name; a virtual class is one that scripts or
+	// extensions are meant to implement. The whole registration, the class's
+	// set-up and its custom-data hook run under the write lock, so no other
+	// thread sees a half-registered class.
 	template <typename T>
-	static void register_class() {
+	static void register_class(bool p_virtual = false) {
+		Lock lock(Lock::WRITE);
 		T::initialize_class();
-		_set_class_creation(T::get_nrtype_static()->get_name(), &creator<T>, true, T::get_class_marker_static());
+		ClassInfo *t = classes.getptr(T::get_nrtype_static()->get_name());
+		ERR_FAIL_NULL(t);
+		t->creation_func = &creator<T>;
+		t->exposed = true;
+		t->is_virtual = p_virtual;
+		t->class_tag = T::get_class_marker_static();
+		t->api = current_api;
+		T::register_custom_class_data();
 	}
 	// Exposed, listed with its members, but never created by name.
 	template <typename T>
 	static void register_abstract_class() {
+		Lock lock(Lock::WRITE);
 		T::initialize_class();
-		_set_class_creation(T::get_nrtype_static()->get_name(), nullptr, true, T::get_class_marker_static());
+		ClassInfo *t = classes.getptr(T::get_nrtype_static()->get_name());
+		ERR_FAIL_NULL(t);
+		t->exposed = true;
+		t->class_tag = T::get_class_marker_static();
+		t->api = current_api;
+	}
+	// Exposed; its objects come from the class's own factory, which makes
+	// whichever implementation has been installed (none: null).
+	template <typename T>
+	static void register_custom_instance_class() {
+		Lock lock(Lock::WRITE);
+		T::initialize_class();
+		ClassInfo *t = classes.getptr(T::get_nrtype_static()->get_name());
+		ERR_FAIL_NULL(t);
+		t->creation_func = &custom_creator<T>;
+		t->exposed = true;
+		t->class_tag = T::get_class_marker_static();
+		t->api = current_api;
+		T::register_custom_class_data();
 	}
 	// Creatable by name by the engine, hidden from scripts.
 	template <typename T>

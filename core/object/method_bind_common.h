@@ -4,6 +4,7 @@
 #include "core/object/method_bind.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "core/object/required_param.h"
 #include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
@@ -162,6 +163,22 @@ struct MethodArgInfo<Ref<T>> {
 	static inline PropertyInfo get_class_info() { return PropertyInfo(Variant::OBJECT, String(), PROPERTY_HINT_RESOURCE_TYPE, String(T::get_nrtype_static()->get_name())); }
 };
 
+// A required object: described like a Ref when its class is reference-counted,
+// like an object pointer otherwise, and marked "required".
+template <typename T>
+struct MethodArgInfo<RequiredParam<T>> {
+	using Class = std::remove_cv_t<T>;
+	static constexpr Variant::Type VARIANT_TYPE = Variant::OBJECT;
+	static constexpr int METADATA = METHOD_ARG_METADATA_OBJECT_IS_REQUIRED;
+	static inline PropertyInfo get_class_info() {
+		if constexpr (std::is_base_of_v<RefCounted, Class>) {
+			return PropertyInfo(Variant::OBJECT, String(), PROPERTY_HINT_RESOURCE_TYPE, String(Class::get_nrtype_static()->get_name()));
+		} else {
+			return PropertyInfo(Variant::OBJECT, String(), PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT, Class::get_nrtype_static()->get_name());
+		}
+	}
+};
+
 // Enums and bit fields travel as ints. An enum (or the bit field of one) that
 // appears in a bound signature declares its type once, at global scope, with
 // its qualified name: DECLARE_ENUM_TYPE(MyClass::Mode).
@@ -255,6 +272,21 @@ struct MethodArgFromVariant<Ref<T>> {
 			ref = Ref<T>(static_cast<T *>(object));
 		}
 		return ref;
+	}
+	static _FORCE_INLINE_ bool holds_acceptable(const Variant &) { return true; }
+};
+
+// A required object never mismatches: an object of another class (or a freed
+// one) arrives as null, and the bound function reports it.
+template <typename T>
+struct MethodArgFromVariant<RequiredParam<T>> {
+	using Class = std::remove_cv_t<T>;
+	static _FORCE_INLINE_ RequiredParam<T> cast(const Variant &p_variant) {
+		Object *object = p_variant.get_live_object();
+		if (object && method_arg_object_is_of_class<Class>(object)) {
+			return RequiredParam<T>(static_cast<Class *>(object));
+		}
+		return RequiredParam<T>();
 	}
 	static _FORCE_INLINE_ bool holds_acceptable(const Variant &) { return true; }
 };
@@ -395,6 +427,18 @@ struct VariantStorage<Ref<T>> {
 	static _FORCE_INLINE_ void set(Variant *v, const Ref<T> &p_value) { VariantInternal::object_assign(v, p_value.ptr()); }
 };
 
+template <typename T>
+struct VariantStorage<RequiredParam<T>> {
+	using Class = std::remove_cv_t<T>;
+	static _FORCE_INLINE_ RequiredParam<T> get(const Variant *v) {
+		Object *object = VariantInternal::get_object(v);
+		if (object && method_arg_object_is_of_class<Class>(object)) {
+			return RequiredParam<T>(static_cast<Class *>(object));
+		}
+		return RequiredParam<T>();
+	}
+};
+
 // ---- Pointer call representation ----
 
 // Plain values: the native value itself, read by reference and assigned.
@@ -445,6 +489,11 @@ struct PtrToArg<T *, std::enable_if_t<std::is_base_of_v<Object, std::remove_cv_t
 	static _FORCE_INLINE_ void encode(T *p_value, void *p_ptr) { *reinterpret_cast<T **>(p_ptr) = p_value; }
 };
 
+template <typename T>
+struct PtrToArg<RequiredParam<T>> {
+	static _FORCE_INLINE_ RequiredParam<T> convert(const void *p_ptr) { return likely(p_ptr) ? RequiredParam<T>(*reinterpret_cast<T *const *>(p_ptr)) : RequiredParam<T>(); }
+};
+
 // A Ref travels as the slot that holds the object's address, which is the
 // layout of a Ref handle. The call takes a reference of its own.
 template <typename T>
@@ -469,17 +518,39 @@ struct MethodArgInfo<TypedArray<T>> {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::ARRAY;
 	static constexpr int METADATA = METHOD_ARG_METADATA_NONE;
 	static inline PropertyInfo get_class_info() {
-		return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, Variant::get_type_name(TypedArray<T>::ELEMENT_TYPE));
+		// The hint names the element: its Variant type, or its class.
+		if constexpr (TypedArray<T>::ELEMENT_TYPE == Variant::OBJECT) {
+			return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, String(TypedArray<T>::element_class_name()));
+		} else {
+			return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, Variant::get_type_name(TypedArray<T>::ELEMENT_TYPE));
+		}
 	}
+};
+
+// A typed-array argument is built from the Array the caller passed: it
+// shares the caller's storage when the typing already matches, otherwise the
+// elements are assigned (and converted, with reports for those that do not
+// convert) into a new typed Array.
+template <typename T>
+_FORCE_INLINE_ TypedArray<T> method_arg_typed_array_from(const Array &p_source) {
+	return TypedArray<T>(p_source);
+}
+
+template <typename T>
+struct MethodArgFromVariant<TypedArray<T>> {
+	static _FORCE_INLINE_ TypedArray<T> cast(const Variant &p_variant) { return method_arg_typed_array_from<T>(p_variant.operator Array()); }
+	static _FORCE_INLINE_ bool holds_acceptable(const Variant &) { return true; }
 };
 
 template <typename T>
 struct VariantStorage<TypedArray<T>> {
+	static _FORCE_INLINE_ TypedArray<T> get(const Variant *v) { return method_arg_typed_array_from<T>(*VariantInternal::get_inline<Array>(v)); }
 	static _FORCE_INLINE_ void set(Variant *v, const TypedArray<T> &p_value) { *VariantInternal::get_inline<Array>(v) = p_value; }
 };
 
 template <typename T>
 struct PtrToArg<TypedArray<T>> {
+	static _FORCE_INLINE_ TypedArray<T> convert(const void *p_ptr) { return method_arg_typed_array_from<T>(*reinterpret_cast<const Array *>(p_ptr)); }
 	static _FORCE_INLINE_ void encode(const TypedArray<T> &p_value, void *p_ptr) { *reinterpret_cast<Array *>(p_ptr) = p_value; }
 };
 

@@ -401,6 +401,9 @@ public:
 	static _FORCE_INLINE_ const void *get_class_marker_static() { return &_class_marker; }
 	static void initialize_class();
 	virtual bool is_class_marker(const void *p_marker) const { return p_marker == &_class_marker; }
+	// Run when a creatable class is registered; subclasses inherit their
+	// nearest ancestor's (Resource maps its file extension, for example).
+	static void register_custom_class_data() {}
 
 	_FORCE_INLINE_ ObjectID get_instance_id() const { return _instance_id; }
 	_FORCE_INLINE_ bool is_ref_counted() const { return (_kind_mask & KIND_REF_COUNTED) != 0; }

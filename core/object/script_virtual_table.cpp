@@ -19,6 +19,8 @@ PropertyInfo describe(ScriptVirtualType p_type) {
 		case SCRIPT_VIRTUAL_UINT32:
 		case SCRIPT_VIRTUAL_INT64:
 			return PropertyInfo(Variant::INT, String());
+		case SCRIPT_VIRTUAL_DOUBLE:
+			return MethodArgInfo<double>::get_class_info();
 		case SCRIPT_VIRTUAL_ERROR:
 			return MethodArgInfo<Error>::get_class_info();
 		case SCRIPT_VIRTUAL_STRING:
@@ -27,6 +29,8 @@ PropertyInfo describe(ScriptVirtualType p_type) {
 			return MethodArgInfo<StringName>::get_class_info();
 		case SCRIPT_VIRTUAL_DICTIONARY:
 			return PropertyInfo(Variant::DICTIONARY, String());
+		case SCRIPT_VIRTUAL_ARRAY:
+			return PropertyInfo(Variant::ARRAY, String());
 		case SCRIPT_VIRTUAL_PACKED_STRING_ARRAY:
 			return PropertyInfo(Variant::PACKED_STRING_ARRAY, String());
 		case SCRIPT_VIRTUAL_VARIANT:
@@ -45,22 +49,26 @@ int32_t metadata(ScriptVirtualType p_type) {
 			return METHOD_ARG_METADATA_INT_IS_UINT32;
 		case SCRIPT_VIRTUAL_INT64:
 			return METHOD_ARG_METADATA_INT_IS_INT64;
+		case SCRIPT_VIRTUAL_DOUBLE:
+			return METHOD_ARG_METADATA_REAL_IS_DOUBLE;
 		default:
 			return METHOD_ARG_METADATA_NONE;
 	}
 }
 
 // One argument or result in the encoding that extensions are called with:
-// integers widened to 64 bits, bool as one byte, an object as the slot that
-// holds its address, every other value as itself.
+// integers widened to 64 bits, reals as doubles, bool as one byte, an object
+// as the slot that holds its address, every other value as itself.
 struct NativeSlot {
 	ScriptVirtualType type = SCRIPT_VIRTUAL_NONE;
 	uint8_t boolean = 0;
 	int64_t integer = 0;
+	double real = 0.0;
 	Object *object = nullptr;
 	String string;
 	StringName string_name;
 	Dictionary dictionary;
+	Array array;
 	PackedStringArray strings;
 	Variant variant;
 
@@ -78,6 +86,9 @@ struct NativeSlot {
 			case SCRIPT_VIRTUAL_ERROR:
 				integer = p_value;
 				break;
+			case SCRIPT_VIRTUAL_DOUBLE:
+				real = p_value;
+				break;
 			case SCRIPT_VIRTUAL_STRING:
 				string = p_value;
 				break;
@@ -86,6 +97,9 @@ struct NativeSlot {
 				break;
 			case SCRIPT_VIRTUAL_DICTIONARY:
 				dictionary = p_value;
+				break;
+			case SCRIPT_VIRTUAL_ARRAY:
+				array = p_value;
 				break;
 			case SCRIPT_VIRTUAL_PACKED_STRING_ARRAY:
 				strings = p_value;
@@ -110,12 +124,16 @@ struct NativeSlot {
 			case SCRIPT_VIRTUAL_INT64:
 			case SCRIPT_VIRTUAL_ERROR:
 				return &integer;
+			case SCRIPT_VIRTUAL_DOUBLE:
+				return &real;
 			case SCRIPT_VIRTUAL_STRING:
 				return &string;
 			case SCRIPT_VIRTUAL_STRING_NAME:
 				return &string_name;
 			case SCRIPT_VIRTUAL_DICTIONARY:
 				return &dictionary;
+			case SCRIPT_VIRTUAL_ARRAY:
+				return &array;
 			case SCRIPT_VIRTUAL_PACKED_STRING_ARRAY:
 				return &strings;
 			case SCRIPT_VIRTUAL_VARIANT:
@@ -139,12 +157,16 @@ struct NativeSlot {
 			case SCRIPT_VIRTUAL_INT64:
 			case SCRIPT_VIRTUAL_ERROR:
 				return integer;
+			case SCRIPT_VIRTUAL_DOUBLE:
+				return real;
 			case SCRIPT_VIRTUAL_STRING:
 				return string;
 			case SCRIPT_VIRTUAL_STRING_NAME:
 				return string_name;
 			case SCRIPT_VIRTUAL_DICTIONARY:
 				return dictionary;
+			case SCRIPT_VIRTUAL_ARRAY:
+				return array;
 			case SCRIPT_VIRTUAL_PACKED_STRING_ARRAY:
 				return strings;
 			case SCRIPT_VIRTUAL_VARIANT:

@@ -264,6 +264,10 @@ int Translation::get_plural_form_count() const {
 	return resolve_plural_rules()->get_nplurals();
 }
 
+void Translation::register_custom_class_data() {
+	register_base_extension("translation", get_nrtype_static()->get_name());
+}
+
 void Translation::_bind_methods() {
 	ClassDB::bind_method(make_method_definition("set_locale", "locale"), &Translation::set_locale);
 	ClassDB::bind_method(make_method_definition("get_locale"), &Translation::get_locale);

@@ -55,6 +55,10 @@ protected:
 	static void _bind_methods();
 
 public:
+	// Translations (and their subclasses) map ".translation" files to this
+	// class instead of the generic "res".
+	static void register_custom_class_data();
+
 	// The overridable operations, in the order derived classes see them.
 	virtual PackedStringArray _get_message_list() const;
 	virtual Dictionary _get_messages() const;

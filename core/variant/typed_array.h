@@ -2,9 +2,19 @@
 
 #include "core/variant/variant.h"
 
-// The Variant type of the elements of a TypedArray of built-in values.
-template <typename T>
+#include <type_traits>
+
+class Object;
+
+// The Variant type of the elements of a TypedArray.
+template <typename T, typename = void>
 struct TypedArrayElement;
+
+// Objects of one class (and its subclasses).
+template <typename T>
+struct TypedArrayElement<T, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::OBJECT;
+};
 
 #define TYPED_ARRAY_ELEMENT(m_type, m_variant_type)                   \
 	template <>                                                       \
@@ -52,15 +62,36 @@ TYPED_ARRAY_ELEMENT(PackedVector4Array, Variant::PACKED_VECTOR4_ARRAY)
 
 #undef TYPED_ARRAY_ELEMENT
 
-// An Array typed at construction to one built-in element type. It adds no
-// state of its own: the type lives in the Array's storage, and the template
-// parameter lets bound methods describe what their result holds.
+// An Array typed at construction to one element type: a built-in type or
+// the objects of one class. It adds no state of its own: the type lives in
+// the Array's storage, and the template parameter lets bound methods
+// describe what their result holds.
 template <typename T>
 class TypedArray : public Array {
 public:
 	static constexpr Variant::Type ELEMENT_TYPE = TypedArrayElement<T>::VARIANT_TYPE;
 
+	// The element class's name; empty for built-in elements.
+	static StringName element_class_name() {
+		if constexpr (ELEMENT_TYPE == Variant::OBJECT) {
+			return T::get_nrtype_static()->get_name();
+		} else {
+			return StringName();
+		}
+	}
+
 	TypedArray() {
-		set_typed(ELEMENT_TYPE, StringName(), Variant());
+		set_typed(ELEMENT_TYPE, element_class_name(), Variant());
+	}
+	// Shares p_array's storage when it is typed the same; otherwise a new
+	// typed Array receives its elements, converted (Array::assign reports
+	// those that do not convert).
+	explicit TypedArray(const Array &p_array) {
+		set_typed(ELEMENT_TYPE, element_class_name(), Variant());
+		if (is_same_typed(p_array)) {
+			Array::operator=(p_array);
+		} else {
+			assign(p_array);
+		}
 	}
 };
