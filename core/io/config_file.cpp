@@ -1,6 +1,7 @@
 #include "core/io/config_file.h"
 
 #include "core/io/file_access.h"
+#include "core/io/file_access_encrypted.h"
 #include "core/object/class_db.h"
 #include "core/string/string_builder.h"
 
@@ -141,7 +142,78 @@ Error ConfigFile::save(const String &p_path) {
 	return OK;
 }
 
+Error ConfigFile::save_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
+	Error err;
+	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::WRITE, &err);
+	if (err) {
+		return err;
+	}
+
+	Ref<FileAccessEncrypted> fae;
+	fae.instantiate();
+	err = fae->open_and_parse(f, p_key, FileAccessEncrypted::WRITE_ENCRYPT, true, Vector<uint8_t>());
+	if (err) {
+		return err;
+	}
+	// Encrypted and written when the access goes at the end of the call.
+	write_to_file(fae);
+	return OK;
+}
+
+Error ConfigFile::save_encrypted_pass(const String &p_path, const String &p_pass) {
+	Error err;
+	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::WRITE, &err);
+	if (err) {
+		return err;
+	}
+
+	Ref<FileAccessEncrypted> fae;
+	fae.instantiate();
+	err = fae->open_and_parse_password(f, p_pass, FileAccessEncrypted::WRITE_ENCRYPT);
+	if (err) {
+		return err;
+	}
+	write_to_file(fae);
+	return OK;
+}
+
 // ---- Reading ----
+
+Error ConfigFile::load_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
+	Error err;
+	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
+	if (err) {
+		return err;
+	}
+
+	Ref<FileAccessEncrypted> fae;
+	fae.instantiate();
+	err = fae->open_and_parse(f, p_key, FileAccessEncrypted::READ_DECRYPT, true, Vector<uint8_t>());
+	if (err) {
+		return err;
+	}
+	VariantParser::StreamFile stream;
+	stream.file = fae;
+	return _parse(p_path, &stream);
+}
+
+Error ConfigFile::load_encrypted_pass(const String &p_path, const String &p_pass) {
+	Error err;
+	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
+	if (err) {
+		return err;
+	}
+
+	Ref<FileAccessEncrypted> fae;
+	fae.instantiate();
+	err = fae->open_and_parse_password(f, p_pass, FileAccessEncrypted::READ_DECRYPT);
+	if (err) {
+		return err;
+	}
+	VariantParser::StreamFile stream;
+	stream.file = fae;
+	return _parse(p_path, &stream);
+}
 
 Error ConfigFile::load(const String &p_path) {
 	Error err;
@@ -217,6 +289,11 @@ void ConfigFile::_bind_methods() {
 	ClassDB::bind_method(make_method_definition("encode_to_text"), &ConfigFile::encode_to_text);
 
 	ClassDB::set_method_error_return_values("ConfigFile", "load", Vector<Error>{ ERR_FILE_CANT_OPEN });
+
+	ClassDB::bind_method(make_method_definition("load_encrypted", "path", "key"), &ConfigFile::load_encrypted);
+	ClassDB::bind_method(make_method_definition("load_encrypted_pass", "path", "password"), &ConfigFile::load_encrypted_pass);
+	ClassDB::bind_method(make_method_definition("save_encrypted", "path", "key"), &ConfigFile::save_encrypted);
+	ClassDB::bind_method(make_method_definition("save_encrypted_pass", "path", "password"), &ConfigFile::save_encrypted_pass);
 
 	ClassDB::bind_method(make_method_definition("clear"), &ConfigFile::clear);
 }

@@ -42,6 +42,12 @@ public:
 	Error parse(const String &p_data);
 	Error save(const String &p_path);
 
+	// The same in a file encrypted with a 32-byte key or a password.
+	Error load_encrypted(const String &p_path, const Vector<uint8_t> &p_key);
+	Error load_encrypted_pass(const String &p_path, const String &p_pass);
+	Error save_encrypted(const String &p_path, const Vector<uint8_t> &p_key);
+	Error save_encrypted_pass(const String &p_path, const String &p_pass);
+
 	String encode_to_text() const;
 
 	void clear();

@@ -2,6 +2,8 @@
 
 #include "core/config/project_settings.h"
 #include "core/io/dir_access.h"
+#include "core/io/file_access_compressed.h"
+#include "core/io/file_access_encrypted.h"
 #include "core/io/marshalls.h"
 #include "core/os/os.h"
 #include "core/string/char_buffer.h"
@@ -148,6 +150,59 @@ Ref<FileAccess> FileAccess::open(const String &p_path, int p_mode_flags, Error *
 		ret.unref();
 	}
 	return ret;
+}
+
+Ref<FileAccess> FileAccess::open_compressed(const String &p_path, int p_mode_flags, CompressionMode p_compress_mode, Error *r_error) {
+	Ref<FileAccessCompressed> fac;
+	fac.instantiate();
+	fac->setup_format("NCPF", (Compression::Mode)p_compress_mode, 4096);
+	// Opened through the base so that the protected opening is reachable.
+	Ref<FileAccess> ret = fac;
+	const Error err = ret->open_internal(p_path, p_mode_flags);
+	last_open_error = err;
+	if (r_error) {
+		*r_error = err;
+	}
+	if (err != OK) {
+		ret.unref();
+	}
+	return ret;
+}
+
+thread_local Error FileAccess::last_open_error = OK;
+
+Ref<FileAccess> FileAccess::open_encrypted(const String &p_path, ModeFlags p_mode_flags, const Vector<uint8_t> &p_key, const Vector<uint8_t> &p_iv) {
+	Ref<FileAccess> f = open(p_path, p_mode_flags, &last_open_error);
+	if (last_open_error != OK || f.is_null()) {
+		return Ref<FileAccess>();
+	}
+
+	Ref<FileAccessEncrypted> fae;
+	fae.instantiate();
+	last_open_error = fae->open_and_parse(f, p_key, (p_mode_flags == WRITE) ? FileAccessEncrypted::WRITE_ENCRYPT : FileAccessEncrypted::READ_DECRYPT, true, p_iv);
+	if (last_open_error != OK) {
+		return Ref<FileAccess>();
+	}
+	return fae;
+}
+
+Ref<FileAccess> FileAccess::open_encrypted_with_pass(const String &p_path, ModeFlags p_mode_flags, const String &p_pass) {
+	Ref<FileAccess> f = open(p_path, p_mode_flags, &last_open_error);
+	if (last_open_error != OK || f.is_null()) {
+		return Ref<FileAccess>();
+	}
+
+	Ref<FileAccessEncrypted> fae;
+	fae.instantiate();
+	last_open_error = fae->open_and_parse_password(f, p_pass, (p_mode_flags == WRITE) ? FileAccessEncrypted::WRITE_ENCRYPT : FileAccessEncrypted::READ_DECRYPT);
+	if (last_open_error != OK) {
+		return Ref<FileAccess>();
+	}
+	return fae;
+}
+
+Error FileAccess::get_open_error() {
+	return last_open_error;
 }
 
 bool FileAccess::exists(const String &p_name) {

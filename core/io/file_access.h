@@ -68,6 +68,9 @@ private:
 	String _temp_path;
 
 	static inline CreateFunc create_func[ACCESS_MAX] = {};
+	// The outcome of the calling thread's last open through the openers
+	// that return null on failure (open_encrypted, ...).
+	static thread_local Error last_open_error;
 
 	template <typename T>
 	static Ref<FileAccess> _create_builtin() {
@@ -187,7 +190,18 @@ public:
 
 	// An open access, or null; the outcome goes to r_error when given.
 	static Ref<FileAccess> open(const String &p_path, int p_mode_flags, Error *r_error = nullptr);
+	// A file of compressed blocks (magic "NCPF", 4096-byte blocks) read or
+	// written through a compressed access; READ_WRITE is refused.
+	static Ref<FileAccess> open_compressed(const String &p_path, int p_mode_flags, CompressionMode p_compress_mode = COMPRESSION_FASTLZ, Error *r_error = nullptr);
 	static bool exists(const String &p_name);
+
+	// A file encrypted over p_path: written when p_mode_flags is exactly
+	// WRITE, read otherwise. Null on failure, with the reason left in
+	// get_open_error.
+	static Ref<FileAccess> open_encrypted(const String &p_path, ModeFlags p_mode_flags, const Vector<uint8_t> &p_key, const Vector<uint8_t> &p_iv = Vector<uint8_t>());
+	static Ref<FileAccess> open_encrypted_with_pass(const String &p_path, ModeFlags p_mode_flags, const String &p_pass);
+	// The outcome of the calling thread's last open through those openers.
+	static Error get_open_error();
 
 	// Whole files.
 	static Vector<uint8_t> get_file_as_bytes(const String &p_path, Error *r_error = nullptr);

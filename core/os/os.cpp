@@ -2,6 +2,8 @@
 
 #include "core/io/file_access.h"
 #include "core/io/json.h"
+#include "core/io/logger.h"
+#include "core/os/engine_allocator.h"
 #include "core/os/main_loop.h"
 #include "core/os/mutex.h"
 #include "core/string/print_string.h"
@@ -44,7 +46,28 @@ OS::OS() {
 	_benchmark = new BenchmarkRecords;
 }
 
+// The default composite (one standard-stream logger) is made on the first
+// output through the base routes, so that an OS whose platform replaces the
+// routes or the composite never allocates it.
+static NonRecursiveMutex default_logger_mutex;
+
+static CompositeLogger *default_logger(CompositeLogger *&r_logger) {
+	if (!r_logger) {
+		NonRecursiveMutexGuard guard(default_logger_mutex);
+		if (!r_logger) {
+			Vector<Logger *> loggers;
+			loggers.push_back(memnew(StdLogger));
+			r_logger = memnew(CompositeLogger(loggers));
+		}
+	}
+	return r_logger;
+}
+
 OS::~OS() {
+	if (_logger) {
+		memdelete(_logger);
+		_logger = nullptr;
+	}
 	delete _benchmark;
 	_benchmark = nullptr;
 	if (singleton == this) {
@@ -53,19 +76,26 @@ OS::~OS() {
 }
 
 void OS::_logv(const char *p_format, va_list p_list, bool p_err) {
-	FILE *stream = p_err ? stderr : stdout;
-	vfprintf(stream, p_format, p_list);
-	fflush(stream);
+	default_logger(_logger)->logv(p_format, p_list, p_err);
 }
 
 void OS::_log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type) {
-	(void)p_editor_notify;
-	const char *text = (p_rationale && p_rationale[0]) ? p_rationale : p_code;
-	fprintf(stderr, "%s: %s\n", error_handler_type_prefix(p_type), text);
-	if (p_function && p_file) {
-		fprintf(stderr, "   at: %s (%s:%i)\n", p_function, p_file, p_line);
+	default_logger(_logger)->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, (Logger::ErrorType)p_type);
+}
+
+void OS::add_logger(Logger *p_logger) {
+	default_logger(_logger)->add_logger(p_logger);
+}
+
+void OS::set_logger(CompositeLogger *p_logger) {
+	if (_logger) {
+		memdelete(_logger);
 	}
-	fflush(stderr);
+	_logger = p_logger;
+}
+
+uint64_t OS::get_ticks_msec() const {
+	return get_ticks_usec() / 1000;
 }
 
 void OS::print(const char *p_format, ...) {

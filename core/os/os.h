@@ -2,10 +2,13 @@
 
 #include "core/error/error_list.h"
 #include "core/error/error_macros.h"
+#include "core/string/ustring.h"
 #include "core/typedefs.h"
 
 #include <cstdarg>
 
+class CompositeLogger;
+class Logger;
 class MainLoop;
 class String;
 template <typename T>
@@ -24,6 +27,10 @@ class OS {
 
 	// The main loop the start-up code handed over; owned from then on.
 	MainLoop *_main_loop = nullptr;
+
+	// Where the base output routes send printed text and error reports;
+	// owned. Made with one standard-stream logger on the first output.
+	CompositeLogger *_logger = nullptr;
 
 	// Start-up timings: the start marks and the results, both keyed by
 	// (context, what). Kept out of this header; measured from any thread.
@@ -51,6 +58,11 @@ public:
 	// Error reports routed by the error printer. Nothing is written while
 	// standard-error output is off.
 	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorHandlerType p_type = ERR_HANDLER_ERROR);
+
+	// Adds a logger to the composite (which takes ownership), creating the
+	// composite when there is none; set_logger replaces the composite.
+	void add_logger(Logger *p_logger);
+	void set_logger(CompositeLogger *p_logger);
 
 	bool is_stdout_enabled() const { return _stdout_enabled; }
 	void set_stdout_enabled(bool p_enabled) { _stdout_enabled = p_enabled; }
@@ -113,6 +125,28 @@ public:
 	// Microseconds since the engine started, from the system's monotonic
 	// clock (os_unix.cpp).
 	virtual uint64_t get_ticks_usec() const;
+	uint64_t get_ticks_msec() const;
+
+	// The system clock: the current date and time, in UTC or local time, the
+	// local time zone, and seconds since the epoch (os_unix_time.cpp).
+	struct DateTime {
+		int64_t year = 0;
+		int32_t month = 0;
+		uint8_t day = 0;
+		uint8_t weekday = 0;
+		uint8_t hour = 0;
+		uint8_t minute = 0;
+		uint8_t second = 0;
+		bool dst = false;
+	};
+	struct TimeZoneInfo {
+		// Minutes east of UTC.
+		int32_t bias = 0;
+		String name;
+	};
+	virtual DateTime get_datetime(bool p_utc = false) const;
+	virtual TimeZoneInfo get_time_zone_info() const;
+	virtual double get_unix_time() const;
 
 	// The main loop of the running game. set_main_loop takes ownership;
 	// delete_main_loop frees it and empties the slot.
