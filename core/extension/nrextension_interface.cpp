@@ -5,6 +5,7 @@
 #include "core/extension/nrextension_special_compat_hashes.h"
 #include "core/extension/nrextension_script_instance.h"
 #include "core/io/file_access.h"
+#include "core/io/image.h"
 #include "core/io/xml_parser.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
@@ -755,6 +756,20 @@ static NRExtensionInt nrextension_xml_parser_open_buffer(NRExtensionObjectPtr p_
 	return (NRExtensionInt)xml->_open_buffer(p_buffer, p_size);
 }
 
+// ---- Images ----
+
+// The pixel bytes of an Image the extension holds. The writable form makes the
+// buffer unique first, so images that shared it keep their bytes.
+static uint8_t *nrextension_image_ptrw(NRExtensionObjectPtr p_instance) {
+	Image *image = static_cast<Image *>(reinterpret_cast<Object *>(p_instance));
+	return image->ptrw();
+}
+
+static const uint8_t *nrextension_image_ptr(NRExtensionObjectPtr p_instance) {
+	const Image *image = static_cast<const Image *>(reinterpret_cast<const Object *>(p_instance));
+	return image->ptr();
+}
+
 // ---- Files ----
 
 // Block reads and writes on a FileAccess an extension holds, as the object
@@ -1355,7 +1370,8 @@ void NRExtension::setup_interface_functions() {
 	REGISTER_INTERFACE_FUNC(editor_remove_plugin, NRExtensionInterfaceEditorRemovePlugin);
 	REGISTER_INTERFACE_FUNC(editor_help_load_xml_from_utf8_chars, NRExtensionsInterfaceEditorHelpLoadXmlFromUtf8Chars);
 	REGISTER_INTERFACE_FUNC(editor_help_load_xml_from_utf8_chars_and_len, NRExtensionsInterfaceEditorHelpLoadXmlFromUtf8CharsAndLen);
-	// image_ptrw, image_ptr: wait for Image.
+	REGISTER_INTERFACE_FUNC(image_ptrw, NRExtensionInterfaceImagePtrw);
+	REGISTER_INTERFACE_FUNC(image_ptr, NRExtensionInterfaceImagePtr);
 }
 
 #undef REGISTER_INTERFACE_FUNC

@@ -5,6 +5,8 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstring>
 
 struct NamedColor {
 	const char *name;
@@ -98,6 +100,49 @@ Color Color::from_rgbe9995(uint32_t p_rgbe) {
 	const int e = (int)(p_rgbe >> 27);
 	// The exponent is biased by 15 and the mantissas hold 9 fraction bits.
 	return Color(ldexpf(r, e - 24), ldexpf(g, e - 24), ldexpf(b, e - 24), 1.0f);
+}
+
+uint32_t Color::pack_rgbe9995() const {
+	// 65408 is the largest value that a 9-bit mantissa under the largest
+	// exponent can hold.
+	const float max_val = 65408.0f;
+	auto clamp_channel = [max_val](float p_v) {
+		// NaN fails both tests and stays NaN; the comparisons below then
+		// prefer the number.
+		if (p_v > max_val) {
+			return max_val;
+		}
+		if (p_v < 0.0f) {
+			return 0.0f;
+		}
+		return p_v;
+	};
+	const float cr = clamp_channel(r);
+	const float cg = clamp_channel(g);
+	const float cb = clamp_channel(b);
+	const float bm = std::fmax(cb, 1.0f / 65536.0f);
+	const float t = cr > cg ? cr : cg;
+	const float m = t > bm ? t : bm;
+
+	uint32_t m_bits;
+	memcpy(&m_bits, &m, sizeof(m_bits));
+	// A power of two carrying the shared exponent; the added 0x4000 rounds m
+	// at its ninth significant bit.
+	const uint32_t e_bits = (m_bits + 0x07804000u) & 0x7f800000u;
+	float e_val;
+	memcpy(&e_val, &e_bits, sizeof(e_val));
+
+	// Adding the power of two leaves the 9-bit mantissa, correctly rounded,
+	// in the low bits of each sum.
+	const float sr = cr + e_val;
+	const float sg = cg + e_val;
+	const float sb = cb + e_val;
+	uint32_t r_bits, g_bits, b_bits;
+	memcpy(&r_bits, &sr, sizeof(r_bits));
+	memcpy(&g_bits, &sg, sizeof(g_bits));
+	memcpy(&b_bits, &sb, sizeof(b_bits));
+
+	return ((e_bits << 4) + 0x10000000u) | (b_bits << 18) | (g_bits << 9) | (r_bits & 0x1ffu);
 }
 
 // HTML codes.

@@ -154,6 +154,9 @@ struct [[nodiscard]] Color {
 	static Color from_rgba8(int64_t p_r8, int64_t p_g8, int64_t p_b8, int64_t p_a8 = 255);
 	// Three 9-bit mantissas (r in the low bits) under a shared 5-bit exponent.
 	static Color from_rgbe9995(uint32_t p_rgbe);
+	// The inverse: r, g and b clamped to 0..65408 under the exponent of the
+	// largest, each mantissa rounded to 9 bits.
+	uint32_t pack_rgbe9995() const;
 
 	static Color from_hsv(float p_h, float p_s, float p_v, float p_alpha = 1.0f);
 	static Color from_ok_hsl(float p_h, float p_s, float p_l, float p_alpha = 1.0f);

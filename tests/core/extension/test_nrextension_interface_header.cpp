@@ -123,8 +123,6 @@ TEST_F(ExtensionInterfaceHeader, DescriptionListsEveryRegisteredFunction) {
 	// Every described name resolves, except those whose engine side is not
 	// built yet; those the lookup reports.
 	const std::set<std::string> not_yet = {
-		"image_ptrw",
-		"image_ptr",
 		"classdb_register_extension_class",
 		"classdb_register_extension_class2",
 		"classdb_register_extension_class3",
