@@ -497,7 +497,8 @@ public:
 	// Keyed access: an object is keyed by property name only, so a String or
 	// StringName key goes to set or get and any other key is refused.
 	void set_by_key(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
-	Variant get_by_key(const Variant &p_key, bool *r_valid = nullptr) const;
+	// Virtual so that containers packed into an object answer their own keys.
+	virtual Variant get_by_key(const Variant &p_key, bool *r_valid = nullptr) const;
 	// The properties in the order the class chain lists them, then the
 	// metadata.
 	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
