@@ -41,6 +41,16 @@ public:
 		awaiters--;
 	}
 
+	// Takes a permit only when one is there; never waits.
+	bool try_wait() const {
+		std::lock_guard lock(mutex);
+		if (count) {
+			count--;
+			return true;
+		}
+		return false;
+	}
+
 	Semaphore() {
 		new (condition_storage) std::condition_variable();
 	}
