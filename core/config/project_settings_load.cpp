@@ -5,6 +5,7 @@
 
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/io/file_access_pack.h"
 #include "core/io/marshalls.h"
 #include "core/os/os.h"
 #include "core/variant/dictionary.h"
@@ -206,6 +207,37 @@ void ProjectSettings::_load_override_files(bool p_ignore_override, const Vector<
 	}
 }
 
+static bool _mount_resource_pack(const String &p_pack, bool p_replace_files, int p_offset, bool p_main_pack, bool &r_using_packs) {
+	PackRegistry *packs = PackRegistry::get_singleton();
+	if (!packs || packs->disabled) {
+		return false;
+	}
+	// The project folder is mounted only together with the first pack.
+	if (p_pack == "res://") {
+		return false;
+	}
+
+	const OS *os = OS::get_singleton();
+	if (!p_main_pack && !r_using_packs && os && !os->get_resource_dir().is_empty()) {
+		// From now on the project folder is listed through the registry,
+		// together with the packs mounted over it.
+		packs->register_source(memnew(PackedSourceDirectory));
+		packs->mount_pack("res://", false, 0);
+		DirAccess::make_default<DirAccessPack>(DirAccess::ACCESS_RESOURCES);
+		r_using_packs = true;
+	}
+
+	if (packs->mount_pack(p_pack, p_replace_files, (uint64_t)(int64_t)p_offset) != OK) {
+		return false;
+	}
+
+	if (!r_using_packs) {
+		DirAccess::make_default<DirAccessPack>(DirAccess::ACCESS_RESOURCES);
+		r_using_packs = true;
+	}
+	return true;
+}
+
 Error ProjectSettings::_setup(const String &p_path, const String &p_main_pack, bool p_upwards, bool p_ignore_override) {
 	const OS *os = OS::get_singleton();
 
@@ -214,12 +246,18 @@ Error ProjectSettings::_setup(const String &p_path, const String &p_main_pack, b
 		resource_root = _without_trailing_slash(resource_dir.replace("\\", "/"));
 	}
 
-	// There is no pack registry yet, so a main pack never mounts; a caller
-	// that names one learns so rather than getting another project. Packs
-	// inside or beside the executable are not searched for the same reason.
+	// A named main pack decides alone: nothing else is searched, even when
+	// it holds no project file. Packs inside or beside the executable are
+	// not searched yet.
 	if (!p_main_pack.is_empty()) {
-		const bool ok = false;
+		const bool ok = _mount_resource_pack(p_main_pack, false, 0, true, using_packs);
 		ERR_FAIL_COND_V_MSG(!ok, ERR_CANT_OPEN, vformat("Cannot open resource pack '%s'.", p_main_pack));
+
+		const Error err = _load_settings_text_or_binary("res://project.nivra", "res://project.binary");
+		if (err == OK) {
+			_load_override_files(p_ignore_override, { p_main_pack.get_base_dir().path_join("override.cfg") });
+		}
+		return err;
 	}
 
 	if (os && !os->get_resource_dir().is_empty()) {
@@ -269,6 +307,8 @@ Error ProjectSettings::_setup(const String &p_path, const String &p_main_pack, b
 	}
 }
 
+// Mounts a pack through the pack registry; true when a pack source took it.
+// r_using_packs is the settings' flag, set once the first pack is mounted.
 Error ProjectSettings::setup(const String &p_path, const String &p_main_pack, bool p_upwards, bool p_ignore_override) {
 	const Error err = _setup(p_path, p_main_pack, p_upwards, p_ignore_override);
 

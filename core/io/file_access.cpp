@@ -4,6 +4,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access_compressed.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/file_access_pack.h"
 #include "core/io/marshalls.h"
 #include "core/os/os.h"
 #include "core/string/char_buffer.h"
@@ -133,8 +134,18 @@ FileAccess::CreateFunc FileAccess::get_create_func(AccessType p_access) {
 }
 
 Ref<FileAccess> FileAccess::open(const String &p_path, int p_mode_flags, Error *r_error) {
-	// Packs are consulted first once the pack registry exists; until then
-	// every open goes to the platform access.
+	// Mounted packs answer reads first; writes and opens that skip packs
+	// (a sparse pack's own data files) go to the platform access.
+	PackRegistry *packs = PackRegistry::get_singleton();
+	if (packs && !packs->disabled && p_mode_flags == READ && packs->has_file(p_path)) {
+		Ref<FileAccess> packed = packs->open_file(p_path);
+		const bool opened = packed.is_valid() && packed->is_open();
+		if (r_error) {
+			*r_error = opened ? OK : ERR_FILE_CANT_OPEN;
+		}
+		return opened ? packed : Ref<FileAccess>();
+	}
+
 	Ref<FileAccess> ret = create_for_path(p_path);
 	if (ret.is_null()) {
 		if (r_error) {
@@ -206,6 +217,10 @@ Error FileAccess::get_open_error() {
 }
 
 bool FileAccess::exists(const String &p_name) {
+	PackRegistry *packs = PackRegistry::get_singleton();
+	if (packs && !packs->disabled && packs->has_file(p_name)) {
+		return true;
+	}
 	Ref<FileAccess> f = create_for_path(p_name);
 	if (f.is_null()) {
 		return false;
