@@ -192,9 +192,8 @@ void InputMap::action_erase_events(const StringName &p_action) {
 	input_map[p_action].events.clear();
 }
 
-Array InputMap::action_get_events(const StringName &p_action) {
-	Array ret;
-	ret.set_typed(Variant::OBJECT, StringName("InputEvent"), Variant());
+TypedArray<InputEvent> InputMap::action_get_events(const StringName &p_action) {
+	TypedArray<InputEvent> ret;
 	const List<Ref<InputEvent>> *al = action_get_event_list(p_action);
 	if (al) {
 		for (const Ref<InputEvent> &E : *al) {

@@ -60,8 +60,7 @@ public:
 	void action_erase_event(const StringName &p_action, const Ref<InputEvent> &p_event);
 	void action_erase_events(const StringName &p_action);
 
-	// An Array typed to InputEvent objects.
-	Array action_get_events(const StringName &p_action);
+	TypedArray<InputEvent> action_get_events(const StringName &p_action);
 	const List<Ref<InputEvent>> *action_get_event_list(const StringName &p_action);
 	bool event_is_action(const Ref<InputEvent> &p_event, const StringName &p_action, bool p_exact_match = false) const;
 	int32_t event_get_action_index(const Ref<InputEvent> &p_event, const StringName &p_action, bool p_exact_match = false) const;

@@ -272,3 +272,12 @@ TEST(InputMapBinding, ScriptDefaultsAndCompatibilityDefault) {
 	ASSERT_EQ(compat->get_default_argument_count(), 1);
 	EXPECT_EQ((float)compat->get_default_arguments()[0], 0.5f);
 }
+
+TEST(InputMapBinding, EventListResultNamesItsElementClass) {
+	ClassDB::register_class<InputMap>();
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_method_info("InputMap", "action_get_events", &info));
+	EXPECT_EQ(info.return_value.type, Variant::ARRAY);
+	EXPECT_EQ(info.return_value.hint, PROPERTY_HINT_ARRAY_TYPE);
+	EXPECT_EQ(String(info.return_value.hint_string), String("InputEvent"));
+}
