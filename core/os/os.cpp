@@ -1,10 +1,12 @@
 #include "core/os/os.h"
 
+#include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/json.h"
 #include "core/io/logger.h"
 #include "core/os/engine_allocator.h"
 #include "core/os/main_loop.h"
+#include "core/os/midi_driver.h"
 #include "core/os/mutex.h"
 #include "core/string/print_string.h"
 #include "core/string/ustring.h"
@@ -249,4 +251,107 @@ void OS::benchmark_dump() {
 	for (const KeyValue<String, String> &E : results) {
 		print_line_text(vformat("\t[%s]\n%s", E.key, E.value));
 	}
+}
+
+void OS::set_command_line(const char *p_execpath, const List<String> &p_args, const List<String> &p_user_args) {
+	_execpath.clear();
+	_execpath.append_utf8(p_execpath ? p_execpath : "");
+	_cmdline = p_args;
+	_user_args = p_user_args;
+}
+
+Vector<String> OS::get_connected_midi_inputs() {
+	if (MIDIDriver::get_singleton()) {
+		return MIDIDriver::get_singleton()->get_connected_inputs();
+	}
+	Vector<String> list;
+	ERR_FAIL_V_MSG(list, vformat("MIDI input isn't supported on %s.", get_name()));
+}
+
+void OS::open_midi_inputs() {
+	if (MIDIDriver::get_singleton()) {
+		MIDIDriver::get_singleton()->open();
+	} else {
+		ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+	}
+}
+
+void OS::close_midi_inputs() {
+	if (MIDIDriver::get_singleton()) {
+		MIDIDriver::get_singleton()->close();
+	} else {
+		ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+	}
+}
+
+void OS::alert(const String &p_alert, const String &p_title) {
+	fprintf(stderr, "%s: %s\n", p_title.to_utf8().get_data(), p_alert.to_utf8().get_data());
+}
+
+String OS::get_system_font_path(const String &p_font_name, int p_weight, int p_stretch, bool p_italic) const {
+	(void)p_font_name;
+	(void)p_weight;
+	(void)p_stretch;
+	(void)p_italic;
+	return String();
+}
+
+Vector<String> OS::get_system_font_path_for_text(const String &p_font_name, const String &p_text, const String &p_locale, const String &p_script, int p_weight, int p_stretch, bool p_italic) const {
+	(void)p_font_name;
+	(void)p_text;
+	(void)p_locale;
+	(void)p_script;
+	(void)p_weight;
+	(void)p_stretch;
+	(void)p_italic;
+	return Vector<String>();
+}
+
+Dictionary OS::execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking) {
+	// Pipes to a child need a file access over pipe descriptors, which this
+	// platform layer does not have yet.
+	(void)p_path;
+	(void)p_arguments;
+	(void)p_blocking;
+	return Dictionary();
+}
+
+Error OS::create_instance(const List<String> &p_arguments, int64_t *r_child_id) {
+	return create_process(get_executable_path(), p_arguments, r_child_id, false);
+}
+
+Error OS::open_with_program(const String &p_program_path, const List<String> &p_paths) {
+	return create_process(p_program_path, p_paths, nullptr, false);
+}
+
+Error OS::shell_open(const String &p_uri) {
+	(void)p_uri;
+	return ERR_UNAVAILABLE;
+}
+
+Error OS::shell_show_in_file_manager(String p_path, bool p_open_folder) {
+	(void)p_open_folder;
+	p_path = p_path.trim_prefix("file://");
+	if (!DirAccess::dir_exists_absolute(p_path)) {
+		p_path = p_path.get_base_dir();
+	}
+	p_path = String("file://") + p_path;
+	return shell_open(p_path);
+}
+
+String OS::get_locale_language() const {
+	return get_locale().left(3).remove_char('_');
+}
+
+uint64_t OS::get_static_memory_usage() const {
+	return Memory::get_usage();
+}
+
+uint64_t OS::get_static_memory_peak_usage() const {
+	return Memory::get_peak_usage();
+}
+
+void OS::set_restart_on_exit(bool p_restart, const List<String> &p_restart_arguments) {
+	_restart_on_exit = p_restart;
+	_restart_commandline = p_restart_arguments;
 }

@@ -2,12 +2,15 @@
 
 #include "core/error/error_list.h"
 #include "core/error/error_macros.h"
+#include "core/os/mutex.h"
 #include "core/string/ustring.h"
+#include "core/templates/list.h"
 #include "core/typedefs.h"
 
 #include <cstdarg>
 
 class CompositeLogger;
+class Dictionary;
 class Logger;
 class MainLoop;
 class String;
@@ -29,13 +32,26 @@ class OS {
 	MainLoop *_main_loop = nullptr;
 
 	// Where the base output routes send printed text and error reports;
-	// owned. Made with one standard-stream logger on the first output.
+	// owned. Starts with one standard-stream logger.
 	CompositeLogger *_logger = nullptr;
 
 	// Start-up timings: the start marks and the results, both keyed by
 	// (context, what). Kept out of this header; measured from any thread.
 	struct BenchmarkRecords;
 	BenchmarkRecords *_benchmark = nullptr;
+
+	// What the start-up code handed over from the command line.
+	String _execpath;
+	List<String> _cmdline;
+	List<String> _user_args;
+
+	bool _low_processor_usage_mode = false;
+	int _low_processor_usage_mode_sleep_usec = 10000;
+	bool _delta_smoothing_enabled = false;
+
+	// Whether the clean shutdown starts the engine again, and with what.
+	bool _restart_on_exit = false;
+	List<String> _restart_commandline;
 
 protected:
 	// The platform's output routes, called only when the matching switch is on.
@@ -165,4 +181,113 @@ public:
 	// Writes the results as JSON to the benchmark file when one is set, else
 	// prints them grouped by context.
 	virtual void benchmark_dump();
+
+	// The kinds of the standard streams, as scripts see them.
+	enum StdHandleType {
+		STD_HANDLE_INVALID,
+		STD_HANDLE_CONSOLE,
+		STD_HANDLE_FILE,
+		STD_HANDLE_PIPE,
+		STD_HANDLE_UNKNOWN,
+	};
+
+	// The executable and the arguments the engine was started with; the
+	// user arguments are those after "--" or "++".
+	virtual void set_command_line(const char *p_execpath, const List<String> &p_args, const List<String> &p_user_args);
+	virtual String get_executable_path() const;
+	virtual List<String> get_cmdline_args() const { return _cmdline; }
+	virtual List<String> get_cmdline_user_args() const { return _user_args; }
+
+	// Standard input, read with blocking calls (os_unix.cpp): one line of at
+	// most p_buffer_size - 1 bytes without its line break, or at most
+	// p_buffer_size raw bytes.
+	virtual String read_string_from_stdin(int64_t p_buffer_size);
+	virtual Vector<uint8_t> read_buffer_from_stdin(int64_t p_buffer_size);
+	virtual StdHandleType get_stdin_type() const;
+	virtual StdHandleType get_stdout_type() const;
+	virtual StdHandleType get_stderr_type() const;
+
+	// Random bytes from the system's entropy source.
+	virtual Error get_entropy(uint8_t *r_buffer, int p_bytes);
+	virtual String get_system_ca_certificates() { return String(); }
+
+	// MIDI inputs, through the MIDI driver when one exists.
+	virtual Vector<String> get_connected_midi_inputs();
+	virtual void open_midi_inputs();
+	virtual void close_midi_inputs();
+
+	// Without a windowing system the alert goes to standard error.
+	virtual void alert(const String &p_alert, const String &p_title = "ALERT!");
+
+	virtual void set_low_processor_usage_mode(bool p_enabled) { _low_processor_usage_mode = p_enabled; }
+	virtual bool is_in_low_processor_usage_mode() const { return _low_processor_usage_mode; }
+	virtual void set_low_processor_usage_mode_sleep_usec(int p_usec) { _low_processor_usage_mode_sleep_usec = p_usec; }
+	virtual int get_low_processor_usage_mode_sleep_usec() const { return _low_processor_usage_mode_sleep_usec; }
+	void set_delta_smoothing(bool p_enabled) { _delta_smoothing_enabled = p_enabled; }
+	bool is_delta_smoothing_enabled() const { return _delta_smoothing_enabled; }
+
+	// No font lookup without a text server: empty answers.
+	virtual Vector<String> get_system_fonts() const { return Vector<String>(); }
+	virtual String get_system_font_path(const String &p_font_name, int p_weight = 400, int p_stretch = 100, bool p_italic = false) const;
+	virtual Vector<String> get_system_font_path_for_text(const String &p_font_name, const String &p_text, const String &p_locale = String(), const String &p_script = String(), int p_weight = 400, int p_stretch = 100, bool p_italic = false) const;
+
+	// Child processes (os_unix.cpp). execute waits for the program; with
+	// r_pipe given it runs the command through the shell and appends its
+	// output (and standard error when p_read_stderr) to r_pipe, holding
+	// p_pipe_mutex while it appends. The others start the program and return.
+	virtual Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr, bool p_open_console = false);
+	virtual Dictionary execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking = true);
+	virtual Error create_process(const String &p_path, const List<String> &p_arguments, int64_t *r_child_id = nullptr, bool p_open_console = false);
+	virtual Error create_instance(const List<String> &p_arguments, int64_t *r_child_id = nullptr);
+	virtual Error open_with_program(const String &p_program_path, const List<String> &p_paths);
+	virtual Error kill(const int64_t &p_pid);
+	virtual int get_process_id() const;
+	virtual bool is_process_running(const int64_t &p_pid) const;
+	virtual int get_process_exit_code(const int64_t &p_pid) const;
+
+	// The desktop's handlers; none without a desktop.
+	virtual Error shell_open(const String &p_uri);
+	virtual Error shell_show_in_file_manager(String p_path, bool p_open_folder = true);
+
+	// The process environment (os_unix.cpp).
+	virtual bool has_environment(const String &p_var) const;
+	virtual String get_environment(const String &p_var) const;
+	virtual void set_environment(const String &p_var, const String &p_value) const;
+	virtual void unset_environment(const String &p_var) const;
+
+	virtual String get_distribution_name() const { return String(); }
+	virtual String get_version() const { return String(); }
+	virtual String get_version_alias() const { return get_version(); }
+	virtual Vector<String> get_video_adapter_driver_info() const { return Vector<String>(); }
+	// The language part of the locale: en_US gives en, fil_PH gives fil.
+	String get_locale_language() const;
+	virtual String get_model_name() const { return "GenericDevice"; }
+	virtual bool is_userfs_persistent() const { return true; }
+	virtual String get_processor_name() const { return String(); }
+
+	virtual uint64_t get_static_memory_usage() const;
+	virtual uint64_t get_static_memory_peak_usage() const;
+	// "physical", "free", "available" and "stack" in bytes; -1 where the
+	// system does not tell (os_unix.cpp).
+	virtual Dictionary get_memory_info() const;
+
+	virtual Error move_to_trash(const String & /*p_path*/) { return FAILED; }
+	virtual String get_system_dir(int /*p_dir*/, bool /*p_shared_storage*/ = true) const { return "."; }
+	virtual String get_config_dir() const { return "."; }
+	virtual String get_data_dir() const { return "."; }
+	virtual String get_cache_dir() const { return "."; }
+	virtual String get_unique_id() const { return String(); }
+
+	virtual bool is_sandboxed() const { return false; }
+	virtual bool request_permission(const String & /*p_name*/) { return true; }
+	virtual bool request_permissions() { return true; }
+	virtual Vector<String> get_granted_permissions() const { return Vector<String>(); }
+	virtual void revoke_granted_permissions() {}
+
+	void set_restart_on_exit(bool p_restart, const List<String> &p_restart_arguments);
+	bool is_restart_on_exit_set() const { return _restart_on_exit; }
+	List<String> get_restart_on_exit_arguments() const { return _restart_commandline; }
+
+	// Sleeps the calling thread (os_unix.cpp).
+	virtual void delay_usec(uint32_t p_usec) const;
 };
