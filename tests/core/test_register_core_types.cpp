@@ -6,7 +6,20 @@
 #include "core/string/core_string_names.h"
 #include "core/string/optimized_translation.h"
 #include "core/string/translation.h"
+#include "core/config/engine.h"
+#include "core/core_bind/core_bind_engine.h"
+#include "core/core_bind/core_bind_geometry.h"
+#include "core/extension/nrextension_manager.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
+#include "core/object/worker_thread_pool.h"
+#include "core/os/os.h"
+#include "core/os/time_service.h"
+#include "tests/test_utils/core_environment.h"
 #include "tests/test_utils/error_capture.h"
+
+#include <cstdio>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +188,78 @@ TEST(CoreSettings, DefaultsAreDefinedWithTheirHintsAndRestartFlag) {
 	register_core_settings();
 	EXPECT_EQ(settings->get_setting("network/limits/packet_peer_stream/max_buffer_po2"), Variant(20));
 	memdelete(settings);
+}
+
+} // namespace
+
+namespace {
+
+// The whole start and teardown of the core runs in a fresh child process:
+// it takes the string-name table, the value tables and the class database
+// down and up again, which the rest of this program relies on.
+void run_core_registration_cycle() {
+	OS os;
+	core_environment_release_names();
+	StringName::cleanup();
+
+	::Engine *engine = memnew(::Engine);
+	register_core_types();
+
+	struct Kind {
+		const char *name;
+		bool instantiable;
+		bool is_virtual;
+	};
+	const Kind kinds[] = {
+		{ "Object", true, false },
+		{ "Resource", true, false },
+		{ "Script", false, false },
+		{ "ScriptExtension", true, true },
+		{ "InputEvent", false, false },
+		{ "InputEventKey", true, false },
+		{ "StreamPeer", false, false },
+		{ "PacketPeerUDP", true, false },
+		{ "WorkerThreadPool", false, false },
+		{ "Thread", true, false },
+		{ "ProjectSettings", true, false },
+		{ "ResourceUID", false, false },
+		{ "Logger", true, true },
+		{ "OS", true, false },
+	};
+	for (const Kind &k : kinds) {
+		if (!ClassDB::class_exists(k.name) || !ClassDB::is_class_exposed(k.name) || ClassDB::can_instantiate(k.name) != k.instantiable || ClassDB::is_virtual(k.name) != k.is_virtual) {
+			fprintf(stderr, "registration kind of %s\n", k.name);
+			_exit(2);
+		}
+	}
+	// Custom-instance classes without a back end make nothing.
+	if (ClassDB::instantiate("Crypto") != nullptr) {
+		_exit(3);
+	}
+	if (!CoreBind::Engine::get_singleton() || !CoreBind::Geometry2D::get_singleton() || !Time::get_singleton() || !ResourceUID::get_singleton() || !NRExtensionManager::get_singleton() || !WorkerThreadPool::get_singleton()) {
+		_exit(4);
+	}
+	if (ClassDB::get_native_struct_size("AudioFrame") != 8 || CoreStringNames::get_singleton() == nullptr) {
+		_exit(5);
+	}
+	// Translation PO, binary, importer, image, crypto, JSON and extension
+	// loaders.
+	if (ResourceLoader::get_loader_count() != 7) {
+		fprintf(stderr, "loaders: %d\n", ResourceLoader::get_loader_count());
+		_exit(6);
+	}
+
+	unregister_core_types();
+	if (CoreBind::Engine::get_singleton() || Time::get_singleton() || ResourceUID::get_singleton() || CoreStringNames::get_singleton()) {
+		_exit(7);
+	}
+	memdelete(engine);
+	_exit(0);
+}
+
+TEST(CoreTypesDeathTest, RegisterAndUnregisterTheWholeCore) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(run_core_registration_cycle(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
