@@ -251,15 +251,15 @@ Error OS::execute(const String &p_path, const List<String> &p_arguments, String 
 		ERR_FAIL_NULL_V_MSG(f, ERR_CANT_OPEN, "Cannot create pipe from command: " + command + ".");
 		char buf[65535];
 		while (fgets(buf, 65535, f)) {
-			String piece;
-			if (piece.append_utf8(buf) != OK) {
-				piece = String();
-				piece.append_latin1(buf);
+			String chunk;
+			if (chunk.append_utf8(buf) != OK) {
+				chunk = String();
+				chunk.append_latin1(buf);
 			}
 			if (p_pipe_mutex) {
 				p_pipe_mutex->lock();
 			}
-			(*r_pipe) += piece;
+			(*r_pipe) += chunk;
 			if (p_pipe_mutex) {
 				p_pipe_mutex->unlock();
 			}

@@ -356,7 +356,7 @@ TEST_F(CoreBindOSTest, EntropyFillsTheAskedSize) {
 	const Vector<uint8_t> b = call("get_entropy", { 1000 });
 	ASSERT_EQ(a.size(), 1000);
 	EXPECT_NE(a, b);
-	// Past the first 256-byte piece too.
+	// Past the first 256-byte read too.
 	bool tail_filled = false;
 	for (int i = 256; i < 1000; i++) {
 		tail_filled = tail_filled || a[i] != 0;

@@ -10,18 +10,18 @@
 
 namespace {
 
-// Keeps every piece of text it is handed, formatted, with its stream.
+// Keeps every text it is handed, formatted, with its stream.
 class RecordingLogger : public Logger {
 public:
-	struct Piece {
+	struct Entry {
 		std::string text;
 		bool error;
 	};
-	std::vector<Piece> *pieces;
+	std::vector<Entry> *entries;
 	int *destroyed;
 
-	RecordingLogger(std::vector<Piece> *p_pieces, int *p_destroyed = nullptr) :
-			pieces(p_pieces), destroyed(p_destroyed) {}
+	RecordingLogger(std::vector<Entry> *p_entries, int *p_destroyed = nullptr) :
+			entries(p_entries), destroyed(p_destroyed) {}
 
 	void logv(const char *p_format, va_list p_list, bool p_err) override {
 		if (!should_log(p_err)) {
@@ -29,7 +29,7 @@ public:
 		}
 		char buf[1024];
 		vsnprintf(buf, sizeof(buf), p_format, p_list);
-		pieces->push_back({ buf, p_err });
+		entries->push_back({ buf, p_err });
 	}
 
 	~RecordingLogger() override {
@@ -62,8 +62,8 @@ void log_to(Logger &p_logger, bool p_err, const char *p_format, ...) {
 
 TEST(Logger, ErrorLayout) {
 	SwitchesGuard guard;
-	std::vector<RecordingLogger::Piece> pieces;
-	RecordingLogger logger(&pieces);
+	std::vector<RecordingLogger::Entry> entries;
+	RecordingLogger logger(&entries);
 	logger.log_error("my_function", "core/io/thing.cpp", 42, "code text", "the rationale", false, Logger::ERROR_TYPE_WARNING);
 	logger.log_error("f", "file.cpp", 7, "only the code", "", false, Logger::ERROR_TYPE_ERROR);
 	logger.log_error("f", "file.cpp", 7, "c", nullptr, false, Logger::ERROR_TYPE_SCRIPT);
@@ -81,35 +81,35 @@ TEST(Logger, ErrorLayout) {
 		"UNKNOWN ERROR: r\n",
 		"   at: f (file.cpp:7)\n",
 	};
-	ASSERT_EQ(pieces.size(), expected.size());
+	ASSERT_EQ(entries.size(), expected.size());
 	for (size_t i = 0; i < expected.size(); i++) {
-		EXPECT_EQ(pieces[i].text, expected[i]);
-		EXPECT_TRUE(pieces[i].error);
+		EXPECT_EQ(entries[i].text, expected[i]);
+		EXPECT_TRUE(entries[i].error);
 	}
 
 	// Silenced errors write nothing; ordinary output still goes through.
-	pieces.clear();
+	entries.clear();
 	CoreGlobals::print_error_messages = false;
 	logger.log_error("f", "file.cpp", 1, "c", "r");
 	logger.logf_error("x");
 	logger.logf("ordinary %d", 5);
-	ASSERT_EQ(pieces.size(), 1u);
-	EXPECT_EQ(pieces[0].text, "ordinary 5");
-	EXPECT_FALSE(pieces[0].error);
+	ASSERT_EQ(entries.size(), 1u);
+	EXPECT_EQ(entries[0].text, "ordinary 5");
+	EXPECT_FALSE(entries[0].error);
 
 	CoreGlobals::print_error_messages = true;
 	CoreGlobals::print_to_stdout = false;
-	pieces.clear();
+	entries.clear();
 	logger.logf("hidden");
 	logger.logf_error("shown");
-	ASSERT_EQ(pieces.size(), 1u);
-	EXPECT_EQ(pieces[0].text, "shown");
+	ASSERT_EQ(entries.size(), 1u);
+	EXPECT_EQ(entries[0].text, "shown");
 }
 
 TEST(Logger, CompositeFansOutAndOwnsItsLoggers) {
 	SwitchesGuard guard;
-	std::vector<RecordingLogger::Piece> a;
-	std::vector<RecordingLogger::Piece> b;
+	std::vector<RecordingLogger::Entry> a;
+	std::vector<RecordingLogger::Entry> b;
 	int destroyed = 0;
 	{
 		Vector<Logger *> loggers;
@@ -121,10 +121,10 @@ TEST(Logger, CompositeFansOutAndOwnsItsLoggers) {
 		composite.log_error("fn", "f.cpp", 3, "code", "why", false, Logger::ERROR_TYPE_ERROR);
 		ASSERT_EQ(a.size(), 3u);
 		ASSERT_EQ(b.size(), 3u);
-		for (const auto *pieces : { &a, &b }) {
-			EXPECT_EQ((*pieces)[0].text, "value 12 and text\n");
-			EXPECT_EQ((*pieces)[1].text, "ERROR: why\n");
-			EXPECT_EQ((*pieces)[2].text, "   at: fn (f.cpp:3)\n");
+		for (const auto *entries : { &a, &b }) {
+			EXPECT_EQ((*entries)[0].text, "value 12 and text\n");
+			EXPECT_EQ((*entries)[1].text, "ERROR: why\n");
+			EXPECT_EQ((*entries)[2].text, "   at: fn (f.cpp:3)\n");
 		}
 
 		CoreGlobals::print_to_stdout = false;
@@ -292,21 +292,21 @@ TEST_F(RotatedFileLoggerTest, UnwritableLogReportsOnceThenStaysSilent) {
 
 TEST(Logger, OsRoutesOutputThroughItsLoggers) {
 	SwitchesGuard guard;
-	std::vector<RecordingLogger::Piece> pieces;
+	std::vector<RecordingLogger::Entry> entries;
 	OS os;
-	os.add_logger(memnew(RecordingLogger(&pieces)));
+	os.add_logger(memnew(RecordingLogger(&entries)));
 	testing::internal::CaptureStdout();
 	os.print("through %s\n", "the composite");
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "through the composite\n");
 	testing::internal::CaptureStderr();
 	os.log_error("fn", "f.cpp", 1, "code", "why", false, ERR_HANDLER_WARNING);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: why\n   at: fn (f.cpp:1)\n");
-	ASSERT_EQ(pieces.size(), 3u);
-	EXPECT_EQ(pieces[0].text, "through the composite\n");
-	EXPECT_EQ(pieces[1].text, "WARNING: why\n");
+	ASSERT_EQ(entries.size(), 3u);
+	EXPECT_EQ(entries[0].text, "through the composite\n");
+	EXPECT_EQ(entries[1].text, "WARNING: why\n");
 
 	// A replacement composite takes over.
-	std::vector<RecordingLogger::Piece> replaced;
+	std::vector<RecordingLogger::Entry> replaced;
 	Vector<Logger *> loggers;
 	loggers.push_back(memnew(RecordingLogger(&replaced)));
 	os.set_logger(memnew(CompositeLogger(loggers)));
@@ -314,5 +314,5 @@ TEST(Logger, OsRoutesOutputThroughItsLoggers) {
 	os.print("only here\n");
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 	ASSERT_EQ(replaced.size(), 1u);
-	EXPECT_EQ(pieces.size(), 3u);
+	EXPECT_EQ(entries.size(), 3u);
 }
