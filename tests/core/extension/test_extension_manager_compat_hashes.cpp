@@ -64,14 +64,17 @@ TEST_F(LegacyHashTest, LegacyHashesAreAppendedInTableOrder) {
 }
 
 TEST_F(LegacyHashTest, EntriesWithoutALiveBindAreWarnedAboutAndSkipped) {
+	// Font is not a core class, so no test of this program registers it and
+	// neither of its entries has a live bind.
 	Array hashes;
 	ErrorCapture capture;
-	EXPECT_FALSE(NRExtensionSpecialCompatHashes::get_legacy_hashes("AESContext", "start", hashes, true));
+	EXPECT_FALSE(NRExtensionSpecialCompatHashes::get_legacy_hashes("Font", "find_variation", hashes, true));
 	EXPECT_TRUE(hashes.is_empty());
-	ASSERT_EQ(capture.reports().size(), 1u);
+	ASSERT_EQ(capture.reports().size(), 2u);
 	EXPECT_EQ(capture.reports()[0].type, ERR_HANDLER_WARNING);
 	EXPECT_EQ(capture.reports()[0].function, "get_legacy_hashes");
-	EXPECT_EQ(capture.reports()[0].text(), "Compatibility hash 3167574919 for AESContext::start() mapped to non-existent hash 3122411423 in nrextension_special_compat_hashes.");
+	EXPECT_EQ(capture.reports()[0].text(), "Compatibility hash 1222433716 for Font::find_variation() mapped to non-existent hash 3344325384 in nrextension_special_compat_hashes.");
+	EXPECT_EQ(capture.reports()[1].text(), "Compatibility hash 1149405976 for Font::find_variation() mapped to non-existent hash 1851767612 in nrextension_special_compat_hashes.");
 }
 
 TEST_F(LegacyHashTest, TheMethodBindLookupFallsBackToTheCurrentHash) {
