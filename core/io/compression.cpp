@@ -26,6 +26,16 @@ void zlib_free(voidpf p_opaque, voidpf p_address) {
 	Memory::free_static(p_address);
 }
 
+// A cleared stream that allocates through the engine.
+z_stream engine_z_stream() {
+	z_stream strm;
+	memset(&strm, 0, sizeof(strm));
+	strm.zalloc = zlib_alloc;
+	strm.zfree = zlib_free;
+	strm.opaque = Z_NULL;
+	return strm;
+}
+
 // One decompression context serves every Zstandard decompress call; it is
 // rebuilt only when the long-distance settings it was made with change.
 struct ZstdDecompressionCache {
@@ -62,11 +72,7 @@ int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_sr
 		case MODE_GZIP: {
 			ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, "Cannot compress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.");
 			const int window_bits = p_mode == MODE_DEFLATE ? 15 : 15 + 16;
-			z_stream strm;
-			memset(&strm, 0, sizeof(strm));
-			strm.zalloc = zlib_alloc;
-			strm.zfree = zlib_free;
-			strm.opaque = Z_NULL;
+			z_stream strm = engine_z_stream();
 			const int level = p_mode == MODE_DEFLATE ? zlib_level : gzip_level;
 			int err = deflateInit2(&strm, level, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
 			if (err != Z_OK) {
@@ -115,11 +121,7 @@ int64_t Compression::get_max_compressed_buffer_size(int64_t p_src_size, Mode p_m
 		case MODE_GZIP: {
 			ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, "Cannot compress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.");
 			const int window_bits = p_mode == MODE_DEFLATE ? 15 : 15 + 16;
-			z_stream strm;
-			memset(&strm, 0, sizeof(strm));
-			strm.zalloc = zlib_alloc;
-			strm.zfree = zlib_free;
-			strm.opaque = Z_NULL;
+			z_stream strm = engine_z_stream();
 			const int err = deflateInit2(&strm, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
 			if (err != Z_OK) {
 				return -1;
@@ -158,11 +160,7 @@ int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const ui
 		case MODE_GZIP: {
 			ERR_FAIL_COND_V_MSG(p_dst_max_size > 2147483647, -1, "Cannot decompress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.");
 			const int window_bits = p_mode == MODE_DEFLATE ? 15 : 15 + 16;
-			z_stream strm;
-			memset(&strm, 0, sizeof(strm));
-			strm.zalloc = zlib_alloc;
-			strm.zfree = zlib_free;
-			strm.opaque = Z_NULL;
+			z_stream strm = engine_z_stream();
 			int err = inflateInit2(&strm, window_bits);
 			ERR_FAIL_COND_V(err != 0, -1);
 			strm.avail_in = (uInt)p_src_size;
@@ -247,11 +245,7 @@ int Compression::decompress_dynamic(Vector<uint8_t> *p_dst_vect, int64_t p_max_d
 	ERR_FAIL_COND_V_MSG(p_mode != MODE_DEFLATE && p_mode != MODE_GZIP, Z_ERRNO, "Dynamic decompression is only supported with gzip, DEFLATE, and Brotli compression methods.");
 
 	const int window_bits = p_mode == MODE_DEFLATE ? 15 : 15 + 16;
-	z_stream strm;
-	memset(&strm, 0, sizeof(strm));
-	strm.zalloc = Z_NULL;
-	strm.zfree = Z_NULL;
-	strm.opaque = Z_NULL;
+	z_stream strm = engine_z_stream();
 	int err = inflateInit2(&strm, window_bits);
 	ERR_FAIL_COND_V(err != 0, -1);
 

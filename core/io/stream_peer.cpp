@@ -34,6 +34,22 @@ T decode_ordered(const uint8_t *p_bytes, bool p_big_endian) {
 	return value;
 }
 
+// One fixed-width value through the peer; a failed read leaves the zeroed
+// buffer, so it yields zero.
+template <typename T>
+void put_ordered(StreamPeer *p_peer, T p_value, bool p_big_endian) {
+	uint8_t buf[sizeof(T)];
+	encode_ordered(p_value, buf, p_big_endian);
+	p_peer->put_data(buf, sizeof(T));
+}
+
+template <typename T>
+T get_ordered(StreamPeer *p_peer, bool p_big_endian) {
+	uint8_t buf[sizeof(T)] = {};
+	p_peer->get_data(buf, sizeof(T));
+	return decode_ordered<T>(buf, p_big_endian);
+}
+
 // To binary16 by truncation: magnitudes from 65536 up become infinity,
 // magnitudes below the smallest normal half become +0.
 uint16_t float_to_half(float p_value) {
@@ -166,57 +182,39 @@ void StreamPeer::put_u8(uint8_t p_val) {
 }
 
 void StreamPeer::put_16(int16_t p_val) {
-	uint8_t buf[2];
-	encode_ordered(p_val, buf, big_endian);
-	put_data(buf, 2);
+	put_ordered(this, p_val, big_endian);
 }
 
 void StreamPeer::put_u16(uint16_t p_val) {
-	uint8_t buf[2];
-	encode_ordered(p_val, buf, big_endian);
-	put_data(buf, 2);
+	put_ordered(this, p_val, big_endian);
 }
 
 void StreamPeer::put_32(int32_t p_val) {
-	uint8_t buf[4];
-	encode_ordered(p_val, buf, big_endian);
-	put_data(buf, 4);
+	put_ordered(this, p_val, big_endian);
 }
 
 void StreamPeer::put_u32(uint32_t p_val) {
-	uint8_t buf[4];
-	encode_ordered(p_val, buf, big_endian);
-	put_data(buf, 4);
+	put_ordered(this, p_val, big_endian);
 }
 
 void StreamPeer::put_64(int64_t p_val) {
-	uint8_t buf[8];
-	encode_ordered(p_val, buf, big_endian);
-	put_data(buf, 8);
+	put_ordered(this, p_val, big_endian);
 }
 
 void StreamPeer::put_u64(uint64_t p_val) {
-	uint8_t buf[8];
-	encode_ordered(p_val, buf, big_endian);
-	put_data(buf, 8);
+	put_ordered(this, p_val, big_endian);
 }
 
 void StreamPeer::put_half(float p_val) {
-	uint8_t buf[2];
-	encode_ordered(float_to_half(p_val), buf, big_endian);
-	put_data(buf, 2);
+	put_ordered(this, float_to_half(p_val), big_endian);
 }
 
 void StreamPeer::put_float(float p_val) {
-	uint8_t buf[4];
-	encode_ordered(p_val, buf, big_endian);
-	put_data(buf, 4);
+	put_ordered(this, p_val, big_endian);
 }
 
 void StreamPeer::put_double(double p_val) {
-	uint8_t buf[8];
-	encode_ordered(p_val, buf, big_endian);
-	put_data(buf, 8);
+	put_ordered(this, p_val, big_endian);
 }
 
 void StreamPeer::put_string(const String &p_string) {
@@ -256,57 +254,39 @@ int8_t StreamPeer::get_8() {
 }
 
 uint16_t StreamPeer::get_u16() {
-	uint8_t buf[2] = {};
-	get_data(buf, 2);
-	return decode_ordered<uint16_t>(buf, big_endian);
+	return get_ordered<uint16_t>(this, big_endian);
 }
 
 int16_t StreamPeer::get_16() {
-	uint8_t buf[2] = {};
-	get_data(buf, 2);
-	return decode_ordered<int16_t>(buf, big_endian);
+	return get_ordered<int16_t>(this, big_endian);
 }
 
 uint32_t StreamPeer::get_u32() {
-	uint8_t buf[4] = {};
-	get_data(buf, 4);
-	return decode_ordered<uint32_t>(buf, big_endian);
+	return get_ordered<uint32_t>(this, big_endian);
 }
 
 int32_t StreamPeer::get_32() {
-	uint8_t buf[4] = {};
-	get_data(buf, 4);
-	return decode_ordered<int32_t>(buf, big_endian);
+	return get_ordered<int32_t>(this, big_endian);
 }
 
 uint64_t StreamPeer::get_u64() {
-	uint8_t buf[8] = {};
-	get_data(buf, 8);
-	return decode_ordered<uint64_t>(buf, big_endian);
+	return get_ordered<uint64_t>(this, big_endian);
 }
 
 int64_t StreamPeer::get_64() {
-	uint8_t buf[8] = {};
-	get_data(buf, 8);
-	return decode_ordered<int64_t>(buf, big_endian);
+	return get_ordered<int64_t>(this, big_endian);
 }
 
 float StreamPeer::get_half() {
-	uint8_t buf[2] = {};
-	get_data(buf, 2);
-	return half_to_float(decode_ordered<uint16_t>(buf, big_endian));
+	return half_to_float(get_ordered<uint16_t>(this, big_endian));
 }
 
 float StreamPeer::get_float() {
-	uint8_t buf[4] = {};
-	get_data(buf, 4);
-	return decode_ordered<float>(buf, big_endian);
+	return get_ordered<float>(this, big_endian);
 }
 
 double StreamPeer::get_double() {
-	uint8_t buf[8] = {};
-	get_data(buf, 8);
-	return decode_ordered<double>(buf, big_endian);
+	return get_ordered<double>(this, big_endian);
 }
 
 String StreamPeer::get_string(int p_bytes) {
